@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the run need, only when some are missing,
+# so that a second run costs a few milliseconds.
+set -euo pipefail
+
+TOVANTRA_PACKAGES=(
+  cmake g++ ninja-build pkg-config
+  qt6-base-dev libsqlite3-dev
+  pxlib-dev libgtest-dev libgmock-dev googletest
+  xvfb xauth fonts-dejavu-core imagemagick poppler-utils
+)
+
+missing_packages() {
+  local pkg
+  for pkg in "$@"; do
+    if ! dpkg-query -W -f='${Status}\n' "$pkg" 2>/dev/null | grep -q '^install ok installed$'; then
+      printf '%s\n' "$pkg"
+    fi
+  done
+}
+
+ensure_packages() {
+  local missing
+  mapfile -t missing < <(missing_packages "$@")
+  [ "${#missing[@]}" -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+    "${missing[@]}"
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  ensure_packages "${TOVANTRA_PACKAGES[@]}" "$@"
+fi
