@@ -1,0 +1,41 @@
+#include "core/export_log.h"
+
+#include <QDir>
+#include <QFile>
+#include <stdexcept>
+
+#include "core/settings.h"
+#include "platform/text_file.h"
+
+namespace tovantra::core {
+
+QString ExportLogPath(const TAppRec& app) {
+  return app.AppPath + "/" + kExportLogFileName;
+}
+
+std::optional<QStringList> LoadExportLog(const TAppRec& app) {
+  const QString path = ExportLogPath(app);
+  if (!app.SaveLog || !QFile::exists(path)) return std::nullopt;
+  auto lines = platform::readLines(path);
+  if (!lines) {
+    throw std::runtime_error(
+        QString("Cannot open file \"%1\"").arg(QDir::toNativeSeparators(path)).toStdString());
+  }
+  return lines;
+}
+
+void SaveExportLog(const TAppRec& app, const QStringList& lines) {
+  platform::writeLinesOrThrow(ExportLogPath(app), lines);
+}
+
+void ClearLog(TAppRec& app, const ProjectRef& project) {
+  app.Export.MruPhases.clear();
+  for (TPhaseRec& phase : app.Export.Phases) phase.Exported = false;
+  SaveExportLog(app, {});
+  const QString settings = SettingsFilePath(app);
+  if (!QFile::exists(settings)) return;
+  QFile::remove(settings);
+  WriteIni(app, project);
+}
+
+}  // namespace tovantra::core

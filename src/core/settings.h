@@ -1,0 +1,45 @@
+// The settings file "toVANTRA.INI" beside the executable and the working folders.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "core/app_rec.h"
+#include "core/debug_log.h"
+#include "core/reporter.h"
+#include "platform/folders.h"
+
+namespace tovantra::core {
+
+inline constexpr const char* kSettingsFileName = "toVANTRA.INI";
+
+// Where the program runs from and what its environment says.
+struct AppPlace {
+  QString ExecutableFile;
+  platform::EnvLookup Env;
+};
+
+QString SettingsFilePath(const TAppRec& app);
+
+// Derives the folders (creating the staging folder), sets the defaults, opens the debug log
+// beside the executable and reads the settings file.
+void InitAppRec(TAppRec& app, const AppPlace& place, DebugLog& log);
+
+// Reads the three global sections; missing or malformed values read as their defaults.
+void ReadIni(TAppRec& app);
+
+// Writes the global sections and, while a project is open and SaveLog is on, the project's
+// phase memory. Raises platform::WriteError when the file cannot be written.
+void WriteIni(const TAppRec& app, const ProjectRef& project);
+
+// Reads the phase memory of the project's section into Export.
+void ReadPhaseMemory(TAppRec& app, const QString& projectShortName);
+
+// Saves the settings and, when SaveLog is on and exportLog is given, the export log, then
+// releases the phase data. When a file cannot be written the user may retry or go on without
+// it: closing the program must not depend on a writable program folder. Returns whether
+// everything was saved.
+bool DoneAppRec(TAppRec& app, const ProjectRef& project,
+                const std::optional<QStringList>& exportLog, Reporter& reporter);
+
+}  // namespace tovantra::core

@@ -1,0 +1,71 @@
+#include "platform/folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace tovantra::platform {
+
+EnvLookup systemEnvironment() {
+  return [](const QString& name) { return qEnvironmentVariable(name.toLocal8Bit().constData()); };
+}
+
+bool folderExists(const QString& path) {
+  return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+bool forceFolders(const QString& path) {
+  if (path.isEmpty()) return false;
+  return QDir().mkpath(path);
+}
+
+QString withoutTrailingSeparator(const QString& path) {
+  QString result = path;
+  while (result.size() > 1 && (result.endsWith('/') || result.endsWith('\\'))) result.chop(1);
+  return result;
+}
+
+QString temporaryFolder(const EnvLookup& env) {
+  for (const char* name : {"Temp", "TEMP", "TMP", "TMPDIR"}) {
+    const QString value = env(QString::fromLatin1(name)).trimmed();
+    if (!value.isEmpty()) return withoutTrailingSeparator(value);
+  }
+  return withoutTrailingSeparator(QDir::tempPath());
+}
+
+int deleteFiles(const QString& mask) {
+  const QFileInfo maskInfo(mask);
+  QString pattern = maskInfo.fileName();
+  if (pattern == "*.*") pattern = "*";  // Windows' "all files", with or without an extension
+  const QDir folder = maskInfo.dir();
+  int deleted = 0;
+  for (const QString& name : folder.entryList({pattern}, QDir::Files)) {
+    if (QFile::remove(folder.filePath(name))) ++deleted;
+  }
+  return deleted;
+}
+
+namespace {
+
+bool isSeparator(QChar c) {
+  return c == '\\' || c == '/';
+}
+
+}  // namespace
+
+QString drivePart(const QString& path) {
+  if (path.size() >= 2 && path[1] == ':' && path[0].isLetter()) return path.left(2);
+  if (path.size() < 2 || !isSeparator(path[0]) || !isSeparator(path[1])) return {};
+  // Network path: two separators, the server, a separator and the share name.
+  const qsizetype serverEnd = [&] {
+    for (qsizetype i = 2; i < path.size(); ++i)
+      if (isSeparator(path[i])) return i;
+    return qsizetype(-1);
+  }();
+  if (serverEnd <= 2 || serverEnd + 1 >= path.size()) return {};
+  qsizetype shareEnd = serverEnd + 1;
+  while (shareEnd < path.size() && !isSeparator(path[shareEnd])) ++shareEnd;
+  return path.left(shareEnd);
+}
+
+}  // namespace tovantra::platform

@@ -1,0 +1,80 @@
+#include "platform/folders.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+
+namespace tovantra::platform {
+namespace {
+
+EnvLookup fakeEnv(QMap<QString, QString> vars) {
+  return [vars](const QString& name) { return vars.value(name); };
+}
+
+TEST(TemporaryFolder, FallsBackInOrderAndNeverToTheRoot) {
+  struct Case {
+    QMap<QString, QString> env;
+    QString expected;
+  };
+  const Case cases[] = {
+      {{{"Temp", "/srv/t/"}, {"TEMP", "/a"}}, "/srv/t"},
+      {{{"TEMP", "/a"}, {"TMP", "/b"}}, "/a"},
+      {{{"Temp", "  "}, {"TMP", "/b"}, {"TMPDIR", "/c"}}, "/b"},
+      {{{"TMPDIR", "/c//"}}, "/c"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(temporaryFolder(fakeEnv(c.env)), c.expected);
+
+  const QString fallback = temporaryFolder(fakeEnv({}));
+  EXPECT_FALSE(fallback.isEmpty());
+  EXPECT_NE(fallback, "/");
+  EXPECT_TRUE(folderExists(fallback));
+}
+
+TEST(DrivePart, IsTheDriveOrShareOfAWindowsPathAndEmptyOtherwise) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:\\Quantiv\\Projects\\P1", "C:"},
+      {"d:/data", "d:"},
+      {"\\\\server\\share\\Projects\\P1", "\\\\server\\share"},
+      {"\\\\server\\share", "\\\\server\\share"},
+      {"//nas/est/p", "//nas/est"},
+      {"\\\\server", ""},
+      {"\\\\server\\", ""},
+      {"/home/est/Projects/P1", ""},
+      {"Projects\\P1", ""},
+      {"", ""},
+  };
+  for (const auto& [path, drive] : cases) EXPECT_EQ(drivePart(path), drive) << path;
+}
+
+TEST(DeleteFiles, DeletesPlainFilesOnlyAndKeepsFoldersAndHiddenFiles) {
+  QTemporaryDir dir;
+  for (const char* name : {"a.DB", "b", ".hidden", "sub/c.txt"}) {
+    const QString path = dir.filePath(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  EXPECT_EQ(deleteFiles(dir.filePath("*.*")), 2);
+  EXPECT_FALSE(QFile::exists(dir.filePath("a.DB")));
+  EXPECT_FALSE(QFile::exists(dir.filePath("b")));
+  EXPECT_TRUE(QFile::exists(dir.filePath(".hidden")));
+  EXPECT_TRUE(QFile::exists(dir.filePath("sub/c.txt")));
+  EXPECT_EQ(deleteFiles(dir.filePath("nothere/*.*")), 0);
+}
+
+TEST(ForceFolders, CreatesParentsAndReportsFailureByItsResult) {
+  QTemporaryDir dir;
+  EXPECT_TRUE(forceFolders(dir.filePath("a/b/c")));
+  EXPECT_TRUE(folderExists(dir.filePath("a/b/c")));
+  QFile file(dir.filePath("plain"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  EXPECT_FALSE(forceFolders(dir.filePath("plain/sub")));
+  EXPECT_FALSE(forceFolders(""));
+}
+
+}  // namespace
+}  // namespace tovantra::platform
