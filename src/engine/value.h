@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+
+#include <cstdint>
+#include <vector>
+
+namespace tovantra::engine {
+
+// A typed field value with Paradox's notion of blank: a blank field is null, whatever its type.
+// Reading a null as text gives "", as a number 0.
+class Value {
+ public:
+  enum class Kind : std::uint8_t {
+    Null,
+    Integer,    // short, long, autoincrement
+    Float,      // number, money, BCD
+    Text,       // alpha, memo
+    Date,       // day number, 0001-01-01 = 1
+    Time,       // milliseconds since midnight
+    Timestamp,  // day number * 86400000 + milliseconds of the day
+    Logical,
+    Binary,     // BLOB, formatted memo, OLE, graphic, bytes
+  };
+
+  Value() = default;
+  static Value integer(qint64 v) { return Value(Kind::Integer, v); }
+  static Value number(double v);
+  static Value text(QString v);
+  static Value logical(bool v) { return Value(Kind::Logical, v ? 1 : 0); }
+  static Value binary(QByteArray v);
+  static Value date(const QDate& d);                 // null when d is invalid
+  static Value dayNumber(qint64 day) { return Value(Kind::Date, day); }
+  static Value time(const QTime& t);                 // null when t is invalid
+  static Value timeMs(qint64 ms) { return Value(Kind::Time, ms); }
+  static Value timestamp(const QDateTime& dt);       // wall-clock date and time; null when invalid
+  static Value timestampMs(double ms);
+
+  Kind kind() const { return kind_; }
+  bool isNull() const { return kind_ == Kind::Null; }
+
+  // Conversions used by callers that read a value in a type of their choice.
+  QString toText() const;
+  qint64 toInt() const;
+  double toDouble() const;
+  bool toBool() const;
+  QDate toDate() const;
+  QTime toTime() const;
+  QDateTime toDateTime() const;
+  const QByteArray& bytes() const { return bytes_; }
+
+  // Raw payloads for the codec: day number, milliseconds of the day, timestamp milliseconds.
+  qint64 rawInt() const { return i_; }
+  double rawDouble() const { return d_; }
+  const QString& rawText() const { return text_; }
+
+  bool operator==(const Value& other) const;
+
+ private:
+  Value(Kind k, qint64 v) : kind_(k), i_(v) {}
+
+  Kind kind_ = Kind::Null;
+  qint64 i_ = 0;
+  double d_ = 0;
+  QString text_;
+  QByteArray bytes_;
+};
+
+using Record = std::vector<Value>;
+
+// Day numbers as Paradox counts them: 0001-01-01 is day 1.
+qint64 dayNumberFromDate(const QDate& d);
+QDate dateFromDayNumber(qint64 day);
+inline constexpr qint64 kMsPerDay = 86400000;
+
+}  // namespace tovantra::engine

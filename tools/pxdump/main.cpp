@@ -1,0 +1,28 @@
+// pxdump: prints a Paradox table's records or structure, for checking the engine against other
+// readers and for looking into a project's tables.
+#include "dump_format.h"
+#include "engine_error.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QStringList args = app.arguments().mid(1);
+  const bool schema = args.removeAll(QStringLiteral("--schema")) > 0;
+  if (args.size() != 1 || args.first().startsWith(QLatin1Char('-'))) {
+    std::fprintf(stderr, "usage: pxdump [--schema] FILE.DB\n");
+    return 2;
+  }
+  try {
+    const QByteArray out = schema ? tovantra::pxdump::dumpSchema(args.first())
+                                  : tovantra::pxdump::dumpRecords(args.first());
+    std::fwrite(out.constData(), 1, std::size_t(out.size()), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  } catch (const tovantra::engine::EngineError& e) {
+    std::fprintf(stderr, "pxdump: %s\n", e.what());
+    return 1;
+  }
+}
