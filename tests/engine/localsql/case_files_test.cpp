@@ -1,0 +1,83 @@
+// Runs the case files in cases/: each builds small mirrors, translates Local SQL texts and
+// checks the answer's column names, rows and row order in SQLite, or the error raised.
+
+#include "case_file.h"
+#include "engine_error.h"
+#include "test_db.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace tovantra::engine::localsql::test {
+namespace {
+
+std::vector<std::string> caseFiles() {
+  std::vector<std::string> files;
+  const QDir dir(QStringLiteral(LOCALSQL_CASES_DIR));
+  for (const QString& name : dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+    files.push_back(name.chopped(4).toStdString());
+  }
+  return files;
+}
+
+void runQuery(TestDb& db, const CaseBlock& b) {
+  Translation t;
+  try {
+    const QStringList actual = db.run(b.sql, b.params, &t);
+    EXPECT_EQ(actual.join(u'\n').toStdString(), b.rows.join(u'\n').toStdString())
+        << "translated SQL:\n"
+        << t.sql.toStdString();
+  } catch (const EngineError& e) {
+    ADD_FAILURE() << "unexpected error: " << e.what() << "\ntranslated SQL:\n"
+                  << t.sql.toStdString();
+  }
+}
+
+void runError(TestDb& db, const CaseBlock& b) {
+  try {
+    const QStringList rows = db.run(b.sql, b.params);
+    ADD_FAILURE() << "no error; rows:\n" << rows.join(u'\n').toStdString();
+  } catch (const EngineError& e) {
+    EXPECT_TRUE(e.message().contains(b.rows.join(u'\n')))
+        << "message: " << e.what() << "\nexpected to contain: " << b.rows.join(u'\n').toStdString();
+  }
+}
+
+class CaseFile : public testing::TestWithParam<std::string> {};
+
+TEST_P(CaseFile, GivesExpectedAnswers) {
+  const QString path =
+      QStringLiteral(LOCALSQL_CASES_DIR "/%1.txt").arg(QString::fromStdString(GetParam()));
+  TestDb db;
+  for (const CaseBlock& b : readCaseFile(path)) {
+    SCOPED_TRACE(QStringLiteral("%1:%2 %3").arg(path).arg(b.line).arg(b.title).toStdString());
+    switch (b.kind) {
+      case CaseBlock::Kind::Table: {
+        const TableSchema schema = parseSchema(b.fields, b.sortOrder);
+        std::vector<std::vector<QVariant>> rows;
+        for (const QString& r : b.rows) rows.push_back(parseRow(schema, r));
+        db.addTable(b.title, schema, rows);
+        break;
+      }
+      case CaseBlock::Kind::Query:
+        runQuery(db, b);
+        break;
+      case CaseBlock::Kind::Error:
+        runError(db, b);
+        break;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(LocalSql, CaseFile, testing::ValuesIn(caseFiles()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param;
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace tovantra::engine::localsql::test
