@@ -1,0 +1,172 @@
+// pxlib, an independent Paradox reader, as the oracle: it must read what we read from the sample
+// tables, the tables we write and the records we update. Debian's pxlib 0.6.8 crashes on any blob
+// file and reports blank date, long, time, number, money and timestamp fields as values, so blob
+// fields are never compared and those types only where our value is not blank. It also cannot
+// convert every code page (HP Roman-8 among them): text is compared only where it could, and BCD
+// fields of 20 decimals or more carry noise digits that it turns into garbage.
+#include "engine_fixtures.h"
+#include "paradox_table.h"
+#include "table_writer.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+extern "C" {
+#include <paradox.h>
+}
+
+using namespace tovantra::engine;
+using namespace tovantra::engine::testing;
+
+namespace {
+
+class PxlibTable {
+ public:
+  explicit PxlibTable(const QString& path) {
+    PX_boot();
+    doc_ = PX_new();
+    fp_ = std::fopen(QFile::encodeName(path).constData(), "rb");
+    ok_ = fp_ && PX_open_fp(doc_, fp_) == 0;
+    textOk_ = ok_ && PX_set_parameter(doc_, "targetencoding", "UTF-8") == 0;
+  }
+  ~PxlibTable() {
+    if (ok_) PX_close(doc_);
+    PX_delete(doc_);
+    if (fp_) std::fclose(fp_);
+  }
+  bool ok() const { return ok_; }
+  bool textOk() const { return textOk_; }
+  int records() const { return PX_get_num_records(doc_); }
+  pxval_t** record(int i) { return PX_retrieve_record(doc_, i); }
+  void release(pxval_t** values, int fields) {
+    if (!values) return;
+    for (int f = 0; f < fields; ++f) {
+      if (values[f] && !values[f]->isnull && values[f]->type != pxfShort && values[f]->value.str.val &&
+          (values[f]->type == pxfAlpha || values[f]->type == pxfBCD || values[f]->type == pxfBytes))
+        doc_->free(doc_, values[f]->value.str.val);
+      doc_->free(doc_, values[f]);
+    }
+    doc_->free(doc_, values);
+  }
+
+ private:
+  pxdoc_t* doc_ = nullptr;
+  FILE* fp_ = nullptr;
+  bool ok_ = false;
+  bool textOk_ = false;
+};
+
+// Compares one value where pxlib is trustworthy; returns false for a mismatch.
+bool agrees(const FieldDef& f, const Value& ours, const pxval_t* px, std::string& why) {
+  const bool pxlibNullIsReliable =
+      f.type == FieldType::Alpha || f.type == FieldType::Short ||
+      f.type == FieldType::Logical || f.type == FieldType::Bcd || f.type == FieldType::AutoInc;
+  if (ours.isNull()) {
+    why = "pxlib has a value where ours is blank";
+    return !pxlibNullIsReliable || px->isnull;
+  }
+  if (px->isnull) {
+    why = "pxlib reads blank";
+    return false;
+  }
+  why = "values differ: ours " + ours.toText().toStdString();
+  switch (f.type) {
+    case FieldType::Alpha: return ours.toText() == QString::fromUtf8(px->value.str.val, px->value.str.len).left(ours.toText().size()) &&
+                                  QString::fromUtf8(px->value.str.val).trimmed() == ours.toText().trimmed();
+    case FieldType::Short: case FieldType::Long: case FieldType::AutoInc: case FieldType::Time:
+      return ours.rawInt() == px->value.lval;
+    case FieldType::Date: return ours.rawInt() == px->value.lval;
+    case FieldType::Logical: return ours.toBool() == (px->value.lval != 0);
+    case FieldType::Number: case FieldType::Money: case FieldType::Timestamp:
+      return ours.rawDouble() == px->value.dval;
+    case FieldType::Bcd: return std::fabs(ours.toDouble() - QByteArray(px->value.str.val).toDouble()) < 1e-9;
+    case FieldType::Bytes: return ours.bytes() == QByteArray(px->value.str.val, px->value.str.len);
+    default: return true;
+  }
+}
+
+void expectPxlibAgrees(const QString& db) {
+  ParadoxTable ours(db);
+  const std::vector<Record> rows = ours.readAll();
+  PxlibTable px(db);
+  ASSERT_TRUE(px.ok()) << "pxlib cannot open " << db.toStdString();
+  ASSERT_EQ(px.records(), int(rows.size()));
+  const int fields = int(ours.fields().size());
+  for (int r = 0; r < int(rows.size()); ++r) {
+    pxval_t** values = px.record(r);
+    ASSERT_NE(values, nullptr) << "record " << r;
+    for (int f = 0; f < fields; ++f) {
+      const FieldDef& def = ours.fields()[std::size_t(f)];
+      if (isBlobType(def.type) || (def.type == FieldType::Alpha && !px.textOk()) ||
+          (def.type == FieldType::Bcd && def.size >= 20))
+        continue;
+      std::string why;
+      EXPECT_TRUE(agrees(def, rows[std::size_t(r)][std::size_t(f)], values[f], why))
+          << db.toStdString() << " record " << r << " field " << def.name.toStdString() << ": " << why;
+    }
+    px.release(values, fields);
+  }
+}
+
+bool hasBlobFields(const QString& db) {
+  ParadoxTable t(db);
+  return std::any_of(t.fields().begin(), t.fields().end(), [](const FieldDef& f) { return isBlobType(f.type); });
+}
+
+}  // namespace
+
+TEST(PxlibOracle, ReadsTheSamplesAsWeDo) {
+  QDirIterator it(samplesDir(), {QStringLiteral("*.db"), QStringLiteral("*.DB")}, QDir::Files, QDirIterator::Subdirectories);
+  int compared = 0;
+  while (it.hasNext()) {
+    const QString db = it.next();
+    if (db.contains(QStringLiteral("/expected/")) || hasBlobFields(db)) continue;
+    SCOPED_TRACE(db.toStdString());
+    expectPxlibAgrees(db);
+    ++compared;
+  }
+  EXPECT_GT(compared, 20);
+}
+
+TEST(PxlibOracle, ReadsTablesWeWrite) {
+  QTemporaryDir dir;
+  TableSchema schema = everyTypeSchema();
+  schema.fields.resize(12);  // the types without blob data
+  for (int level : {5, 7}) {
+    for (int keys : {0, 1}) {
+      SCOPED_TRACE(::testing::Message() << "level " << level << " keys " << keys);
+      schema.level = level;
+      schema.keyFields = keys;
+      std::vector<Record> rows = everyTypeRecords();
+      for (Record& r : rows) r.resize(12);
+      for (int i = 10; i < 400; ++i)
+        rows.push_back({Value::integer(i), Value::text(QStringLiteral("Row %1 ü").arg(i)), Value::integer(-i),
+                        Value::number(i * 0.01), Value::number(-i * 1.5), Value::number(i / 4.0),
+                        Value::date(QDate(2000, 1, 1).addDays(i)), Value::timeMs(i * 1000),
+                        Value::timestampMs(6.3e13 + i), Value::logical(i % 2), Value(), Value::binary("zz")});
+      const QString db = QDir(dir.path()).filePath(QStringLiteral("OUT%1%2.DB").arg(level).arg(keys));
+      writeTable(db, schema, rows);
+      expectPxlibAgrees(db);
+    }
+  }
+}
+
+TEST(PxlibOracle, ReadsAnUpdatedRecord) {
+  QTemporaryDir dir;
+  const QString db = copySampleFamily(QStringLiteral("misc/testtab.DB"), dir.path());
+  ParadoxTable(db).updateRecord(3, {{1, Value::text(QStringLiteral("NEW"))}, {4, Value::integer(-5)}, {10, Value::logical(true)}});
+  expectPxlibAgrees(db);
+  PxlibTable px(db);
+  pxval_t** values = px.record(3);
+  ASSERT_NE(values, nullptr);
+  EXPECT_STREQ(values[1]->value.str.val, "NEW");
+  EXPECT_EQ(values[4]->value.lval, -5);
+  EXPECT_EQ(values[10]->value.lval, 1);
+  px.release(values, 14);
+}
