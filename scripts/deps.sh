@@ -7,7 +7,7 @@ TOVANTRA_PACKAGES=(
   cmake g++ ninja-build pkg-config
   qt6-base-dev libsqlite3-dev
   pxlib-dev libgtest-dev libgmock-dev googletest
-  xvfb xauth fonts-dejavu-core imagemagick poppler-utils
+  xvfb xauth x11-utils fonts-dejavu-core imagemagick poppler-utils
 )
 
 missing_packages() {

@@ -1,0 +1,265 @@
+#include "app/main_frm.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDate>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <cmath>
+
+#include "app/splash_panel.h"
+#include "app/txt_file_list.h"
+#include "core/debug_log.h"
+#include "core/export_log.h"
+#include "platform/folders.h"
+#include "platform/text_file.h"
+#include "platform/version.h"
+
+namespace tovantra::app {
+
+namespace {
+
+bool openWithDesktop(const QString& path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void flushDebugLog() {
+  if (core::TheDebugLog().HasPending()) core::TheDebugLog().Flush();
+}
+
+}  // namespace
+
+TtoVTmainFrm::TtoVTmainFrm(Setup setup, QWidget* parent)
+    : QMainWindow(parent), setup_(std::move(setup)), status_(*this, core::TheDebugLog()) {
+  if (!setup_.Dialogs) setup_.Dialogs = MessageBoxDialogs();
+  if (!setup_.OpenDocument) setup_.OpenDocument = openWithDesktop;
+  setObjectName("toVTmainFrm");
+  setWindowTitle("to VANTRA");
+  resize(900, 600);
+  BuildMenus();
+  BuildToolBar();
+  BuildPages();
+  BuildStatusBar();
+  // The log file catches up whenever the program waits for the user.
+  if (auto* dispatcher = QAbstractEventDispatcher::instance())
+    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &flushDebugLog);
+  FormCreate();
+}
+
+TtoVTmainFrm::~TtoVTmainFrm() {
+  FormDestroy();
+}
+
+void TtoVTmainFrm::FormCreate() {
+  // Qt lays out in device-independent pixels, so the window keeps its 96-dpi design size on
+  // any screen without rescaling itself.
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+  SetButtons(false);
+  notebookMain_->setCurrentWidget(pageSplash_);
+  firstActivation_ = true;
+  core::InitAppRec(AppRec, setup_.Place, core::TheDebugLog());
+  const int barWidth = width();
+  panels_[1]->setFixedWidth(static_cast<int>(std::lround(barWidth * 0.15)));
+  panels_[2]->setFixedWidth(static_cast<int>(std::lround(barWidth * 0.15)));
+  panels_[0]->setMinimumWidth(0);
+  panels_[3]->setMinimumWidth(200);
+  ShowStatus(3, QLocale::system().toString(QDate::currentDate(), "dddd, MMMM d, yyyy"));
+  core::WriteDebugLog("Main formCreate done.");
+}
+
+void TtoVTmainFrm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  // Without a window manager a shown window is not necessarily activated; the start-up
+  // sequence must run all the same.
+  if (firstActivation_) QTimer::singleShot(0, this, [this] { FormActivate(); });
+}
+
+void TtoVTmainFrm::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+void TtoVTmainFrm::FormActivate() {
+  if (firstActivation_) FirstActivation();
+  RefreshFileList();
+  LoadExportLogOnce();
+}
+
+void TtoVTmainFrm::FirstActivation() {
+  firstActivation_ = false;
+  const auto version = platform::programVersion();
+  core::WriteDebugLog(">>---Activating  " +
+                      platform::productInfo(version, setup_.Place.ExecutableFile));
+  core::WriteDebugLog("myTemp             = " + AppRec.myTemp);
+  ShowSplashTexts();
+  RunCommand([this] { DoOpen(); });
+}
+
+void TtoVTmainFrm::ShowSplashTexts() {
+  const auto version = platform::programVersion();
+  splashPanel1_->setMyLogo(imgSplash_->pixmap().toImage());
+  splashPanel1_->setMyTitle(version.FileDescription);
+  splashPanel1_->setMyCopyright(version.LegalCopyright);
+  splashPanel1_->setMyVersion(version.FileVersion);
+  splashPanel1_->LayoutPass();
+}
+
+void TtoVTmainFrm::RefreshFileList() {
+  shellListView_->SetMask("*.txt");
+  if (!platform::folderExists(AppRec.Inbox)) platform::forceFolders(AppRec.Inbox);
+  shellListView_->SetRootFolder(AppRec.Inbox);
+  pnlFileHeader_->setText(AppRec.Inbox);
+}
+
+// Loaded once, at the first activation: reloading at every activation would drop the lines
+// that exports added since the program started.
+void TtoVTmainFrm::LoadExportLogOnce() {
+  if (exportLogLoaded_) return;
+  exportLogLoaded_ = true;
+  RunCommand([this] {
+    if (const auto lines = core::LoadExportLog(AppRec)) memoLog_->setPlainText(lines->join('\n'));
+  });
+}
+
+void TtoVTmainFrm::DoOpen() {
+  // The staging build joins here once the table engine is connected.
+  StagingAborted = false;
+  pageControl1_->setCurrentIndex(0);
+  if (OpenProjectResult.Found) {
+    QuantivRec.ProjectName = OpenProjectResult.LongName;
+    QuantivRec.ProjectFolder = OpenProjectResult.ProjectFolder;
+    QuantivRec.ProjectShortName = OpenProjectResult.ShortName;
+    QuantivRec.ProjectPassword = OpenProjectResult.Password;
+    QuantivRec.ProjectOpen = true;
+    core::WriteDebugLog("Project Open       = " + QuantivRec.ProjectName);
+    core::ReadPhaseMemory(AppRec, QuantivRec.ProjectShortName);
+  }
+  FormRepaint();
+}
+
+void TtoVTmainFrm::FormRepaint() {
+  if (QuantivRec.ProjectOpen) {
+    setWindowTitle("toVANTRA(tm) - [" + platform::drivePart(QuantivRec.ProjectFolder) + "] " +
+                   QuantivRec.ProjectName);
+    ShowStatus(0, "Project " + QuantivRec.ProjectName + " Active");
+    notebookMain_->setCurrentWidget(pageMain_);
+    SetButtons(true);
+  } else {
+    DoNOP();
+  }
+  ShowStatus(2, AppRec.IncMileLog || AppRec.IncRefLog ? "LOG=ON" : "LOG=OFF");
+}
+
+void TtoVTmainFrm::DoNOP() {
+  if (StagingAborted) {
+    setWindowTitle("toVANTRA(tm) - " + QuantivRec.ProjectName + " ABORTED");
+    ShowStatus(0, "Cleared");
+  } else {
+    setWindowTitle("toVANTRA(tm) - <no project active>");
+    ShowStatus(0, "<Project not found>");
+    QuantivRec.ProjectOpen = false;
+    SetButtons(false);
+    notebookMain_->setCurrentWidget(pageSplash_);
+  }
+  while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+}
+
+void TtoVTmainFrm::SetButtons(bool enable) {
+  tbExport_->setEnabled(enable);
+  tbClearLog_->setEnabled(enable);
+}
+
+void TtoVTmainFrm::ShowStatus(int panel, const QString& text) {
+  status_.ShowStatus(panel, text);
+}
+
+void TtoVTmainFrm::BringToFront() {
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+}
+
+void TtoVTmainFrm::closeEvent(QCloseEvent* event) {
+  FormClose();
+  event->accept();
+}
+
+void TtoVTmainFrm::FormClose() {
+  std::optional<QStringList> exportLog;
+  if (AppRec.SaveLog) exportLog = MemoLines();
+  core::DoneAppRec(AppRec, Project(), exportLog, *this);
+  core::TheDebugLog().Flush();
+}
+
+void TtoVTmainFrm::FormDestroy() {
+  if (AppRec.myTemp != AppRec.TempDir && !AppRec.myTemp.isEmpty()) {
+    platform::deleteFiles(AppRec.myTemp + "/*.*");
+    core::WriteDebugLog("Flushed myTemp " + AppRec.myTemp);
+  }
+  core::WriteDebugLog("----<<Form Destroy done.");
+  core::TheDebugLog().Flush();
+}
+
+QStringList TtoVTmainFrm::MemoLines() const {
+  const QString text = memoLog_->toPlainText();
+  return text.isEmpty() ? QStringList{} : text.split('\n');
+}
+
+core::ProjectRef TtoVTmainFrm::Project() const {
+  return {QuantivRec.ProjectOpen, QuantivRec.ProjectShortName};
+}
+
+void TtoVTmainFrm::RunCommand(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (const platform::WriteError& error) {
+    Message(error.message());
+  } catch (const std::exception& error) {
+    Message(QString::fromStdString(error.what()));
+  }
+}
+
+void TtoVTmainFrm::ShowPanelText(int panel, const QString& text) {
+  if (panel >= 0 && panel < panels_.size()) panels_[panel]->setText(text);
+}
+
+void TtoVTmainFrm::SetProgressRange(int minimum, int maximum) {
+  pbStatus_->setRange(minimum, maximum);
+}
+
+void TtoVTmainFrm::SetProgress(int position) {
+  pbStatus_->setValue(position);
+}
+
+void TtoVTmainFrm::ProcessEvents() {
+  QCoreApplication::processEvents();
+}
+
+void TtoVTmainFrm::Message(const QString& text) {
+  core::TheDebugLog().Flush();
+  setup_.Dialogs->Message(this, text);
+}
+
+bool TtoVTmainFrm::AskYesNo(const QString& text) {
+  core::TheDebugLog().Flush();
+  return setup_.Dialogs->AskYesNo(this, text);
+}
+
+bool TtoVTmainFrm::AskRetry(const QString& text) {
+  core::TheDebugLog().Flush();
+  return setup_.Dialogs->AskRetry(this, text);
+}
+
+}  // namespace tovantra::app

@@ -1,0 +1,132 @@
+// The main window: start-up, project state, menus, tool bar, status bar, export log and the
+// list of export files.
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+#include "app/project_state.h"
+#include "app/user_dialogs.h"
+#include "core/app_rec.h"
+#include "core/reporter.h"
+#include "core/settings.h"
+#include "core/status.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QStackedWidget;
+class QTabWidget;
+class QToolButton;
+
+namespace tovantra::app {
+
+class GradientToolBar;
+class TSplashPanel;
+class TxtFileList;
+
+class TtoVTmainFrm : public QMainWindow, public core::Reporter {
+  Q_OBJECT
+ public:
+  struct Setup {
+    core::AppPlace Place;
+    std::shared_ptr<UserDialogs> Dialogs;
+    ProjectServices Projects;
+    // Opens a document with the desktop's default program; false when none could.
+    std::function<bool(const QString& path)> OpenDocument;
+  };
+
+  explicit TtoVTmainFrm(Setup setup, QWidget* parent = nullptr);
+  ~TtoVTmainFrm() override;
+
+  void FormActivate();
+  void FormRepaint();
+  void SetButtons(bool enable);
+  void DoNOP();
+  void DoOpen();
+  void ShowStatus(int panel, const QString& text);
+  void BringToFront();
+
+  void mnuFileClick();
+  void SetMRU(const QString& prefix, QString title, QAction* item);
+  void mnuFileMRUClick(QAction* item);
+  void mnuFileOpenClick();
+  void mnuFileExitClick();
+  void mnuEditPrefClick();
+  void mnuHelpClick();
+  void mnuHelp1Click(QAction* item);
+  void mnuHelpAboutClick();
+  void tbExportClick();
+  void tbClearLogClick();
+
+  // Reporter: how the core reaches the user through this window.
+  void ShowPanelText(int panel, const QString& text) override;
+  void SetProgressRange(int minimum, int maximum) override;
+  void SetProgress(int position) override;
+  void ProcessEvents() override;
+  void Message(const QString& text) override;
+  bool AskYesNo(const QString& text) override;
+  bool AskRetry(const QString& text) override;
+
+  core::TAppRec AppRec;
+  TQuantivRec QuantivRec;
+  TOpenProjectResult OpenProjectResult;
+  bool StagingAborted = false;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void FormCreate();
+  void FormClose();
+  void FormDestroy();
+  void BuildMenus();
+  void BuildToolBar();
+  void BuildPages();
+  QWidget* BuildMainPage();
+  QWidget* BuildTxtFilesTab();
+  void BuildStatusBar();
+  void FirstActivation();
+  void ShowSplashTexts();
+  void RefreshFileList();
+  void LoadExportLogOnce();
+  QStringList MemoLines() const;
+  core::ProjectRef Project() const;
+  QString HelpDocument(const QAction* item) const;
+  // Runs a command; an error that escapes it is shown as the program's default handler would.
+  void RunCommand(const std::function<void()>& command);
+
+  Setup setup_;
+  core::StatusChannel status_;
+  bool firstActivation_ = false;
+  bool exportLogLoaded_ = false;
+
+  QStackedWidget* notebookMain_ = nullptr;
+  QWidget* pageSplash_ = nullptr;
+  QWidget* pageMain_ = nullptr;
+  TSplashPanel* splashPanel1_ = nullptr;
+  QLabel* imgSplash_ = nullptr;
+  QTabWidget* pageControl1_ = nullptr;
+  QComboBox* comboBoxPhases_ = nullptr;
+  QPlainTextEdit* memoLog_ = nullptr;
+  QLabel* pnlFileHeader_ = nullptr;
+  TxtFileList* shellListView_ = nullptr;
+  GradientToolBar* toolBar_ = nullptr;
+  QToolButton* tbExport_ = nullptr;
+  QToolButton* tbClearLog_ = nullptr;
+  QList<QLabel*> panels_;
+  QProgressBar* pbStatus_ = nullptr;
+  QMenu* mnuFile_ = nullptr;
+  QMenu* mnuHelp_ = nullptr;
+  QList<QAction*> mnuFileMRU_;
+  QAction* mnuHelp1_ = nullptr;
+  QAction* mnuHelp2_ = nullptr;
+};
+
+}  // namespace tovantra::app

@@ -1,0 +1,85 @@
+// The commands of the menus and the tool bar.
+#include <QAction>
+#include <QFile>
+#include <QPlainTextEdit>
+
+#include "app/main_frm.h"
+#include "core/export_log.h"
+
+namespace tovantra::app {
+
+void TtoVTmainFrm::mnuFileClick() {
+  for (int k = 1; k <= 5; ++k)
+    SetMRU(QString("&%1 ").arg(k), QuantivRec.MRU[k], mnuFileMRU_[k - 1]);
+}
+
+void TtoVTmainFrm::SetMRU(const QString& prefix, QString title, QAction* item) {
+  if (title.isEmpty()) title = "No Project";
+  item->setText(prefix + title);
+  if (title == "No Project") {
+    item->setVisible(false);
+    return;
+  }
+  // A project that left the catalogue stays listed but cannot be chosen.
+  item->setVisible(true);
+  item->setEnabled(setup_.Projects.IsProjectHere(title));
+}
+
+void TtoVTmainFrm::mnuFileMRUClick(QAction* item) {
+  RunCommand([this, item] {
+    core::WriteIni(AppRec, Project());
+    const QString title = item->text().mid(3, 100);
+    setup_.Projects.GetProject(title, OpenProjectResult);
+    DoOpen();
+  });
+}
+
+void TtoVTmainFrm::mnuFileOpenClick() {
+  RunCommand([this] {
+    core::WriteIni(AppRec, Project());
+    if (setup_.Projects.ShowOpenProject(OpenProjectResult) == 1) {
+      DoOpen();
+    } else {
+      FormRepaint();
+    }
+  });
+}
+
+void TtoVTmainFrm::mnuFileExitClick() {
+  close();
+}
+
+// The Preferences dialog and the About box join here when they land.
+void TtoVTmainFrm::mnuEditPrefClick() {}
+void TtoVTmainFrm::mnuHelpAboutClick() {}
+
+// The export run joins here when it lands.
+void TtoVTmainFrm::tbExportClick() {}
+
+QString TtoVTmainFrm::HelpDocument(const QAction* item) const {
+  return item->property("hint").toString() + ".pdf";
+}
+
+void TtoVTmainFrm::mnuHelpClick() {
+  for (QAction* item : {mnuHelp1_, mnuHelp2_})
+    item->setEnabled(QFile::exists(AppRec.AppPath + "/" + HelpDocument(item)));
+}
+
+void TtoVTmainFrm::mnuHelp1Click(QAction* item) {
+  const QString name = HelpDocument(item);
+  const QString path = AppRec.AppPath + "/" + name;
+  if (!QFile::exists(path)) {
+    Message("File: " + name + "\r\n" + "Not found");
+    return;
+  }
+  if (!setup_.OpenDocument(path)) Message("File: " + name + "\r\n" + "No program to open it");
+}
+
+void TtoVTmainFrm::tbClearLogClick() {
+  RunCommand([this] {
+    memoLog_->clear();
+    core::ClearLog(AppRec, Project());
+  });
+}
+
+}  // namespace tovantra::app

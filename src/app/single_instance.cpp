@@ -1,0 +1,49 @@
+#include "app/single_instance.h"
+
+#include <unistd.h>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+namespace tovantra::app {
+
+SingleInstance::SingleInstance(const QString& key, QObject* parent)
+    : QObject(parent), key_(key), lock_(QDir::temp().filePath(key + ".lock")) {
+  // A running first copy holds the lock for as long as it lives; only a lock whose process is
+  // gone counts as stale.
+  lock_.setStaleLockTime(0);
+}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::KeyFor(const QString& executableFile) {
+  return QFileInfo(executableFile).completeBaseName() + "-" + QString::number(::getuid());
+}
+
+bool SingleInstance::TryBecomeFirst() {
+  if (!lock_.tryLock(0)) return false;
+  QLocalServer::removeServer(key_);  // a socket left by a copy that crashed
+  server_ = std::make_unique<QLocalServer>();
+  connect(server_.get(), &QLocalServer::newConnection, this, [this] {
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+      connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+      socket->disconnectFromServer();
+      emit ActivationRequested();
+    }
+  });
+  server_->listen(key_);
+  return true;
+}
+
+bool SingleInstance::SignalFirst() {
+  QLocalSocket socket;
+  socket.connectToServer(key_);
+  if (!socket.waitForConnected(2000)) return false;
+  socket.write("raise\n");
+  socket.waitForBytesWritten(1000);
+  socket.disconnectFromServer();
+  return true;
+}
+
+}  // namespace tovantra::app

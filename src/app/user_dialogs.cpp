@@ -1,0 +1,36 @@
+#include "app/user_dialogs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace tovantra::app {
+
+namespace {
+
+QString shown(const QString& text) {
+  return QString(text).replace("\r\n", "\n");
+}
+
+class MessageBoxes : public UserDialogs {
+ public:
+  void Message(QWidget* owner, const QString& text) override {
+    QMessageBox::information(owner, QApplication::applicationName(), shown(text));
+  }
+  bool AskYesNo(QWidget* owner, const QString& text) override {
+    return QMessageBox::question(owner, QApplication::applicationName(), shown(text),
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  }
+  bool AskRetry(QWidget* owner, const QString& text) override {
+    return QMessageBox::warning(owner, QApplication::applicationName(), shown(text),
+                                QMessageBox::Retry | QMessageBox::Close,
+                                QMessageBox::Retry) == QMessageBox::Retry;
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<UserDialogs> MessageBoxDialogs() {
+  return std::make_shared<MessageBoxes>();
+}
+
+}  // namespace tovantra::app
