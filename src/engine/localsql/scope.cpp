@@ -30,26 +30,30 @@ void Scope::fail(const QString& what, const QString& token, int offset, int code
 }
 
 int Scope::tableForQualifier(const QString& qualifier, int offset) const {
-  for (size_t i = 0; i < tables_.size(); ++i) {
-    if (tables_[i].correlation.compare(qualifier, Qt::CaseInsensitive) == 0) return int(i);
-  }
   const QString base = tableBaseName(qualifier);
-  int found = -1;
-  for (size_t i = 0; i < tables_.size(); ++i) {
-    const ScopeTable& t = tables_[i];
-    const bool same = t.written.compare(qualifier, Qt::CaseInsensitive) == 0 ||
-                      t.baseName.compare(base, Qt::CaseInsensitive) == 0;
-    if (!same) continue;
-    if (found >= 0) {
-      fail(QStringLiteral("Ambiguous table name"), qualifier, offset, ErrorCode::kGeneral);
+  auto namesTable = [&](const ScopeTable& t) {
+    return t.written.compare(qualifier, Qt::CaseInsensitive) == 0 ||
+           t.baseName.compare(base, Qt::CaseInsensitive) == 0;
+  };
+  // Correlation names, explicit or implicit (an unaliased table's own name), come first; the
+  // name of a table that has an alias is the fallback BDE also accepts.
+  for (const bool explicitAliasPass : {false, true}) {
+    int found = -1;
+    for (size_t i = 0; i < tables_.size(); ++i) {
+      const ScopeTable& t = tables_[i];
+      const bool match = explicitAliasPass
+                             ? !t.correlation.isEmpty() && namesTable(t)
+                             : t.sqlName.compare(qualifier, Qt::CaseInsensitive) == 0 ||
+                                   (t.correlation.isEmpty() && namesTable(t));
+      if (!match) continue;
+      if (found >= 0) {
+        fail(QStringLiteral("Ambiguous table name"), qualifier, offset, ErrorCode::kGeneral);
+      }
+      found = int(i);
     }
-    found = int(i);
+    if (found >= 0) return found;
   }
-  if (found < 0) {
-    fail(QStringLiteral("Unknown table or correlation name"), qualifier, offset,
-         ErrorCode::kGeneral);
-  }
-  return found;
+  fail(QStringLiteral("Unknown table or correlation name"), qualifier, offset, ErrorCode::kGeneral);
 }
 
 bool Scope::bindColumn(Expr& column, bool allowMissing) const {

@@ -67,7 +67,8 @@ class Lexer {
     ++pos_;
     while (true) {
       if (pos_ >= sql_.size()) {
-        Token bad{TokenKind::Symbol, sql_.mid(start, 20), start, 1};
+        const int shown = int(std::min<qsizetype>(20, sql_.size() - start));
+        Token bad{TokenKind::Symbol, sql_.mid(start, shown), start, shown};
         throwAtToken(sql_, bad, QStringLiteral("Unterminated string or name"), ErrorCode::kGeneral);
       }
       if (sql_[pos_] == quote) {
