@@ -1,1 +1,129 @@
+#include "translator.h"
+#include "engine_error.h"
+#include "test_db.h"
+
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
+
+namespace tovantra::engine::localsql {
+namespace {
+
+using test::parseSchema;
+using test::TestDb;
+
+// Resolver over fixed schemas that counts its calls.
+struct CountingResolver {
+  std::map<QString, TableSchema> schemas;  // by lower-case base name
+  int calls = 0;
+
+  TableResolver resolver() {
+    return [this](const QString& written) {
+      ++calls;
+      const QString base = tableBaseName(written).toLower();
+      return MirrorTable{QStringLiteral("m_") + base, schemas.at(base)};
+    };
+  }
+};
+
+TEST(Translate, ReportsTablesAsWrittenWithCorrelationsAndMirrors) {
+  CountingResolver r;
+  r.schemas["qntv_prd"] = parseSchema("Link_Con:Long|Link_Fin:Long|Desct:Alpha", "ascii");
+  r.schemas["groups"] = parseSchema("Link_Group:Long|Name:Alpha", "ascii");
+  const Translation t = translate(
+      "SELECT T.*, GRP2.Name FROM \"qntv_prd.db\" T LEFT OUTER JOIN \"groups.db\" GRP1 ON "
+      "T.Link_Con = GRP1.Link_Group LEFT JOIN \"Groups.DB\" AS GRP2 ON T.Link_Fin = "
+      "GRP2.Link_Group",
+      r.resolver());
+  ASSERT_EQ(t.tables.size(), 3u);
+  EXPECT_EQ(t.tables[0].nameAsWritten, "qntv_prd.db");
+  EXPECT_EQ(t.tables[0].correlation, "T");
+  EXPECT_EQ(t.tables[0].mirrorName, "m_qntv_prd");
+  EXPECT_EQ(t.tables[2].nameAsWritten, "Groups.DB");
+  EXPECT_EQ(t.tables[2].correlation, "GRP2");
+  EXPECT_EQ(r.calls, 2);  // "groups.db" and "Groups.DB" are one table
+  EXPECT_TRUE(
+      t.sql.contains("FROM \"m_qntv_prd\" AS \"T\" LEFT OUTER JOIN \"m_groups\" AS "
+                     "\"GRP1\""));
+}
+
+TEST(Translate, ListsParametersOnceInOrderOfAppearance) {
+  CountingResolver r;
+  r.schemas["t"] = parseSchema("Link_Phs:Long|Link_Loc:Long|Name:Alpha", "ascii");
+  const Translation t = translate(
+      "SELECT Name FROM t WHERE (Link_Phs=:Phs) AND (Link_Loc=:Loc) AND Name <> ':Nope' "
+      "OR Link_Phs = :PHS OR Link_Loc = ?",
+      r.resolver());
+  ASSERT_EQ(t.parameters.size(), 3u);
+  EXPECT_EQ(t.parameters[0].name, "Phs");
+  EXPECT_EQ(t.parameters[0].sqliteName, ":phs");
+  EXPECT_EQ(t.parameters[1].name, "Loc");
+  EXPECT_EQ(t.parameters[1].sqliteName, ":loc");
+  EXPECT_EQ(t.parameters[2].sqliteName, "?");
+  EXPECT_TRUE(t.sql.contains("':Nope'"));
+}
+
+TEST(Translate, ResultColumnsCarryNamesAndTypes) {
+  CountingResolver r;
+  r.schemas["t"] = parseSchema("Id:Short|Name:Alpha|Made:Date|Qty:Long", "ascii");
+  const Translation t = translate(
+      "SELECT t.ID, Name AS Label, MAX(Made), SUM(Qty), COUNT(Name), Qty * 2 AS Twice FROM t "
+      "GROUP BY t.Id, Name",
+      r.resolver());
+  const std::vector<std::pair<QString, std::optional<FieldType>>> expected = {
+      {"Id", FieldType::Short},           {"Label", FieldType::Alpha},
+      {"MAX OF Made", FieldType::Date},   {"SUM OF Qty", FieldType::Number},
+      {"COUNT OF Name", FieldType::Long}, {"Twice", std::nullopt}};
+  ASSERT_EQ(t.columns.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(t.columns[i].name, expected[i].first);
+    EXPECT_EQ(t.columns[i].type, expected[i].second) << i;
+  }
+}
+
+TEST(Translate, ReferencedTablesNeedNoResolver) {
+  const auto tables = referencedTables(
+      "SELECT T.Link_loc FROM xlocation.db AS L JOIN xqvitems.db As T ON L.link_loc=T.Link_loc "
+      ", Projname, \":WORK:sub\\x.DB\" X");
+  ASSERT_EQ(tables.size(), 4u);
+  EXPECT_EQ(tables[0].nameAsWritten, "xlocation.db");
+  EXPECT_EQ(tables[0].correlation, "L");
+  EXPECT_EQ(tables[1].nameAsWritten, "xqvitems.db");
+  EXPECT_EQ(tables[2].nameAsWritten, "Projname");
+  EXPECT_TRUE(tables[2].correlation.isEmpty());
+  EXPECT_EQ(tableBaseName(tables[3].nameAsWritten), "x");
+  EXPECT_EQ(tableBaseName("Qntv_prd.db"), "Qntv_prd");
+  EXPECT_EQ(tableBaseName("QNTV_CST"), "QNTV_CST");
+}
+
+TEST(Translate, ThreeValuedLogicWhenAskedFor) {
+  TestDb db;
+  const TableSchema s = parseSchema("Flag:Short|Name:Alpha", "ascii");
+  db.addTable("Projname", s, {{QVariant(1), "lib"}, {QVariant(), "blank"}, {QVariant(0), "zero"}});
+  TranslateOptions sqlLogic;
+  sqlLogic.blankComparisonIsFalse = false;
+  const QString text = "SELECT Name FROM Projname WHERE NOT (Projname.Flag = 1)";
+  EXPECT_EQ(db.runSqlite(translate(text, db.resolver(), sqlLogic).sql), QStringList{"zero"});
+  EXPECT_EQ(db.runSqlite(translate(text, db.resolver()).sql), (QStringList{"blank", "zero"}));
+}
+
+TEST(Translate, QuotesInsideConstantsAndNamesSurvive) {
+  TestDb db;
+  db.addTable("t", parseSchema("Name:Alpha|Odd \"x\":Long", "ascii"),
+              {{"it's", 1}, {"say \"hi\"", 2}});
+  EXPECT_EQ(db.run("SELECT T.'Odd \"x\"' FROM t T WHERE Name = 'it''s'"),
+            (QStringList{"Odd \"x\"", "1"}));
+  EXPECT_EQ(db.run("SELECT Name FROM t WHERE Name=\"say \"\"hi\"\"\""),
+            (QStringList{"Name", "say \"hi\""}));
+}
+
+TEST(PrepareConnection, LeftOverDoubleQuotedConstantFailsLoudly) {
+  TestDb db;
+  db.addTable("t", parseSchema("GrpType:Alpha", "ascii"), {{"C"}});
+  // Stock SQLite would read "C" as the string 'C' here; the prepared connection refuses it.
+  EXPECT_THROW(db.runSqlite("SELECT * FROM m_t WHERE GrpType = \"C\""), EngineError);
+  EXPECT_EQ(db.runSqlite("SELECT 'x' WHERE 'a' LIKE 'A'"), QStringList{});
+}
+
+}  // namespace
+}  // namespace tovantra::engine::localsql
