@@ -216,7 +216,13 @@ class Parser {
   }
 
   // ---- expressions, lowest precedence first
-  ExprPtr expression() { return orExpr(); }
+  // Nesting is bounded so that a hostile text cannot exhaust the stack.
+  ExprPtr expression() {
+    if (++depth_ > kMaxDepth) unsupported(peek(), QStringLiteral("expressions nested this deep"));
+    ExprPtr e = orExpr();
+    --depth_;
+    return e;
+  }
 
   ExprPtr orExpr() {
     ExprPtr left = andExpr();
@@ -239,10 +245,18 @@ class Parser {
   ExprPtr notExpr() {
     if (peek().isWord(u"NOT")) {
       ExprPtr e = node(Expr::Kind::Unary, QStringLiteral("NOT"), take().offset);
-      e->args.push_back(notExpr());
+      e->args.push_back(expressionAt(&Parser::notExpr));
       return e;
     }
     return predicate();
+  }
+
+  // Runs one level of a self-recursive rule under the nesting bound.
+  ExprPtr expressionAt(ExprPtr (Parser::*rule)()) {
+    if (++depth_ > kMaxDepth) unsupported(peek(), QStringLiteral("expressions nested this deep"));
+    ExprPtr e = (this->*rule)();
+    --depth_;
+    return e;
   }
 
   static ExprPtr binary(QString op, ExprPtr a, ExprPtr b, int offset) {
@@ -328,7 +342,7 @@ class Parser {
     if (peek().isSymbol(u"-") || peek().isSymbol(u"+")) {
       const Token& op = take();
       ExprPtr e = node(Expr::Kind::Unary, op.text, op.offset);
-      e->args.push_back(unary());
+      e->args.push_back(expressionAt(&Parser::unary));
       return e;
     }
     return primary();
@@ -414,6 +428,8 @@ class Parser {
   const QString& sql_;
   const std::vector<Token>& t_;
   size_t pos_ = 0;
+  int depth_ = 0;
+  static constexpr int kMaxDepth = 200;
 };
 
 ExprPtr Parser::functionCall() {
