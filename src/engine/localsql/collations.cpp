@@ -63,9 +63,11 @@ char32_t cp1252Weight(char32_t cp) {
 // Collation weights of one character (up to two for expansions).
 struct IntlKey {
   char32_t primary;
-  char32_t secondary;  // 0 unaccented, else the combining mark
-  char32_t tertiary;   // 0 lower case or no case, 1 upper case
+  // Case and accent: lower case first, its accented variants next, then upper case.
+  char32_t secondary;
 };
+
+constexpr char32_t kUpperCase = 0x100000;  // above every combining mark
 
 using IntlKeys = QVarLengthArray<IntlKey, 64>;
 
@@ -73,13 +75,13 @@ void appendIntlKeys(char32_t cp, IntlKeys& out) {
   if (cp < 0x80) {
     const bool lower = cp >= 'a' && cp <= 'z';
     const bool upper = cp >= 'A' && cp <= 'Z';
-    out.append({lower ? cp - 32 : cp, 0, upper ? 1u : 0u});
+    out.append({lower ? cp - 32 : cp, upper ? kUpperCase : 0});
     return;
   }
-  const char32_t tertiary = QChar::isUpper(cp) ? 1 : 0;
+  const char32_t upper = QChar::isUpper(cp) ? kUpperCase : 0;
   auto expand = [&](char first, char second) {
-    out.append({char32_t(first), 1, tertiary});
-    out.append({char32_t(second), 0, tertiary});
+    out.append({char32_t(first), upper + 1});
+    out.append({char32_t(second), upper});
   };
   switch (QChar::toLower(cp)) {
     case 0xDF:
@@ -91,10 +93,10 @@ void appendIntlKeys(char32_t cp, IntlKeys& out) {
     case 0xFE:
       return expand('T', 'H');  // þ
     case 0xF8:
-      out.append({'O', 0x338, tertiary});
+      out.append({'O', upper + 0x338});
       return;  // ø
     case 0xF0:
-      out.append({'D', 0x335, tertiary});
+      out.append({'D', upper + 0x335});
       return;  // ð
     default:
       break;
@@ -103,10 +105,10 @@ void appendIntlKeys(char32_t cp, IntlKeys& out) {
   if (!decomposed.isEmpty() && decomposed[0].unicode() < 0x80 && decomposed[0].isLetter()) {
     const char32_t base = decomposed[0].toUpper().unicode();
     const char32_t mark = decomposed.size() > 1 ? decomposed[1].unicode() : 1;
-    out.append({base, mark, tertiary});
+    out.append({base, upper + mark});
     return;
   }
-  out.append({0x100 + cp1252Weight(cp), 0, 0});
+  out.append({0x100 + cp1252Weight(cp), 0});
 }
 
 IntlKeys intlKeys(QByteArrayView s) {
@@ -174,7 +176,6 @@ int compareIntl(QByteArrayView a, QByteArrayView b) {
   const IntlKeys y = intlKeys(b);
   if (int c = compareLevel(x, y, &IntlKey::primary)) return c;
   if (int c = compareLevel(x, y, &IntlKey::secondary)) return c;
-  if (int c = compareLevel(x, y, &IntlKey::tertiary)) return c;
   return memoryOrder(a, b);
 }
 

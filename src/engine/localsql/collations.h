@@ -12,9 +12,9 @@ int compareAscii(QByteArrayView a, QByteArrayView b);
 
 // Paradox 'intl' dictionary order on UTF-8 text. Level 1: letters without regard to case or
 // accent (ß, æ, œ expand to ss, ae, oe); "[\]^_`" sort after the letters, as in Borland's
-// tables. Level 2: unaccented before accented. Level 3: lower case before upper case. Last:
-// code points, so only identical strings compare equal, which keeps =, GROUP BY and DISTINCT
-// exact. "apple" < "Apple" < "apples" < "Banana".
+// tables. Level 2: lower case first, its accented variants next, then upper case (a < à < A).
+// Last: code points, so only identical strings compare equal, which keeps =, GROUP BY and
+// DISTINCT exact. "apple" < "Apple" < "apples" < "Banana".
 int compareIntl(QByteArrayView a, QByteArrayView b);
 
 // Makes a connection ready for translated SQL: switches off double-quoted string literals

@@ -60,6 +60,12 @@ TEST(IntlCollation, IsCaseBlindWithLowerCaseFirstOnTies) {
        "e",
        "Strasses"},
       {"\xC3\xA6on", "AF"},  // æ expands to ae
+      {"a", "\xC3\xA0"},     // a < à < A < À
+      {"\xC3\xA0", "A"},
+      {"A", "\xC3\x80"},
+      {"\xC3\xA0"
+       "b",
+       "Ab"},
   };
   for (const Ordered& p : pairs) expectOrdered(&compareIntl, p);
 }
