@@ -92,12 +92,12 @@ void TSplashPanel::resizeEvent(QResizeEvent* event) {
 
 QImage MakeSplashLogo() {
   QImage logo(420, 190, QImage::Format_RGB888);
+  logo.fill(Qt::white);
   QPainter painter(&logo);
   painter.setRenderHint(QPainter::Antialiasing);
   QLinearGradient sky(0, 0, 0, logo.height());
   sky.setColorAt(0, QColor(255, 255, 255));
   sky.setColorAt(1, QColor(196, 214, 236));
-  logo.fill(Qt::white);
   painter.setBrush(sky);
   painter.setPen(QPen(QColor(32, 74, 135), 3));
   painter.drawRoundedRect(logo.rect().adjusted(2, 2, -3, -3), 14, 14);

@@ -23,6 +23,7 @@ void DebugLog::Open(const QString& filePath) {
   dateFormat_ = locale.dateFormat(QLocale::ShortFormat);
   timeFormat_ = locale.timeFormat(QLocale::LongFormat);
   threadId_ = platform::currentThreadId();
+  headSecond_ = -1;
   lines_.clear();
   loaded_ = false;
   dirty_ = false;
@@ -30,10 +31,16 @@ void DebugLog::Open(const QString& filePath) {
   flushes_.Reset();
 }
 
-QString DebugLog::Stamp() const {
-  const QDateTime now = QDateTime::currentDateTime();
-  const QLocale locale = QLocale::system();
-  return locale.toString(now.date(), dateFormat_) + ' ' + locale.toString(now.time(), timeFormat_);
+const QString& DebugLog::Head() {
+  const qint64 second = QDateTime::currentMSecsSinceEpoch() / 1000;
+  if (second != headSecond_) {
+    headSecond_ = second;
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(second);
+    const QLocale locale = QLocale::system();
+    head_ = locale.toString(now.date(), dateFormat_) + ' ' +
+            locale.toString(now.time(), timeFormat_) + " [" + QString::number(threadId_) + "]  ";
+  }
+  return head_;
 }
 
 void DebugLog::Write(const QString& text) {
@@ -44,7 +51,7 @@ void DebugLog::Write(const QString& text) {
     lines_.assign(old.begin(), old.end());
     loaded_ = true;
   }
-  lines_.push_back(Stamp() + " [" + QString::number(threadId_) + "]  " + text);
+  lines_.push_back(Head() + text);
   while (lines_.size() > static_cast<size_t>(kMaxLines)) lines_.pop_front();
   dirty_ = true;
   if (flushes_.Due()) Flush();
@@ -56,7 +63,7 @@ void DebugLog::Flush() {
   flushes_.Reset();
   flushes_.Due();  // the interval restarts from this save
   const QStringList lines(lines_.begin(), lines_.end());
-  if (!platform::writeLines(path_, lines)) {
+  if (!platform::writeLines(path_, lines, platform::Durability::Cached)) {
     off_ = true;
     lines_.clear();
   }

@@ -34,7 +34,9 @@ class DebugLog {
   const QString& FilePath() const { return path_; }
 
  private:
-  QString Stamp() const;
+  // The line's head: time stamp and thread. Formatting a local time is the costly part of a
+  // line, so the head is made once per second.
+  const QString& Head();
 
   MonotonicClock clock_;
   Throttle flushes_;
@@ -42,6 +44,8 @@ class DebugLog {
   QString dateFormat_;
   QString timeFormat_;
   qint64 threadId_ = 0;
+  qint64 headSecond_ = -1;
+  QString head_;
   std::deque<QString> lines_;
   bool loaded_ = false;
   bool dirty_ = false;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <cstdio>
 
 namespace tovantra::platform {
 
@@ -36,15 +37,39 @@ std::optional<QStringList> readLines(const QString& path) {
   return lines;
 }
 
-bool writeLines(const QString& path, const QStringList& lines) {
-  const QFileInfo existing(path);
-  // Windows refuses to overwrite a read-only file; replacing it by rename would not.
-  if (existing.exists() && (!existing.isFile() || !existing.isWritable())) return false;
+namespace {
+
+QByteArray joinedLines(const QStringList& lines) {
   QByteArray bytes;
   for (const QString& line : lines) {
     bytes += line.toUtf8();
     bytes += "\r\n";
   }
+  return bytes;
+}
+
+// Writes beside the target and renames over it, without waiting for the disk.
+bool replaceCached(const QString& path, const QByteArray& bytes) {
+  const QString temporary = path + ".new~";
+  QFile file(temporary);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  const bool written = file.write(bytes) == bytes.size() && file.flush();
+  file.close();
+  if (written && std::rename(QFile::encodeName(temporary).constData(),
+                             QFile::encodeName(path).constData()) == 0)
+    return true;
+  QFile::remove(temporary);
+  return false;
+}
+
+}  // namespace
+
+bool writeLines(const QString& path, const QStringList& lines, Durability durability) {
+  const QFileInfo existing(path);
+  // Windows refuses to overwrite a read-only file; replacing it by rename would not.
+  if (existing.exists() && (!existing.isFile() || !existing.isWritable())) return false;
+  const QByteArray bytes = joinedLines(lines);
+  if (durability == Durability::Cached) return replaceCached(path, bytes);
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
   if (file.write(bytes) != bytes.size()) {

@@ -27,9 +27,15 @@ QString decodeText(const QByteArray& bytes);
 // Lines of a text file, CR LF or LF separated; nullopt when the file cannot be read.
 std::optional<QStringList> readLines(const QString& path);
 
+enum class Durability {
+  Synced,  // on disk before the call returns: settings and logs the user keeps
+  Cached,  // left to the system's cache: diagnostics rewritten many times a second
+};
+
 // Replaces the file with the lines, each ended by CR LF. The old file stays whole until the new
 // one is complete, so a failed write never leaves half a file behind. Returns false on failure.
-bool writeLines(const QString& path, const QStringList& lines);
+bool writeLines(const QString& path, const QStringList& lines,
+                Durability durability = Durability::Synced);
 
 // As writeLines, but a failure raises WriteError ("Unable to write to <path>").
 void writeLinesOrThrow(const QString& path, const QStringList& lines);

@@ -1,0 +1,99 @@
+// A main window in a throw-away program folder, with message boxes that answer by themselves.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <memory>
+
+#include "app/main_frm.h"
+#include "platform/text_file.h"
+
+namespace tovantra::app::testing {
+
+class FakeDialogs : public UserDialogs {
+ public:
+  QStringList messages;
+  QStringList questions;
+  bool yes = true;
+  QList<bool> retryAnswers;  // front first; empty means "close"
+
+  void Message(QWidget*, const QString& text) override { messages << text; }
+  bool AskYesNo(QWidget*, const QString& text) override {
+    questions << text;
+    return yes;
+  }
+  bool AskRetry(QWidget*, const QString& text) override {
+    questions << text;
+    return retryAnswers.isEmpty() ? false : retryAnswers.takeFirst();
+  }
+};
+
+class MainFrmTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QDir().mkpath(prog());
+    QDir().mkpath(dir_.filePath("tmp"));
+  }
+
+  QString prog() const { return dir_.filePath("prog"); }
+  QString progFile(const QString& name) const { return prog() + "/" + name; }
+
+  std::unique_ptr<TtoVTmainFrm> makeWindow(ProjectServices projects = {}) {
+    TtoVTmainFrm::Setup setup;
+    setup.Place = {progFile("toVANTRA"), [this](const QString& name) {
+                     return name == "Temp" ? dir_.filePath("tmp") : QString();
+                   }};
+    setup.Dialogs = dialogs_;
+    setup.Projects = std::move(projects);
+    setup.OpenDocument = [this](const QString& path) {
+      opened_ << path;
+      return true;
+    };
+    return std::make_unique<TtoVTmainFrm>(std::move(setup));
+  }
+
+  template <typename T = QObject>
+  static T* part(const QObject* window, const QString& name) {
+    T* found = window->findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << name.toStdString();
+    return found;
+  }
+
+  static QString panel(const TtoVTmainFrm& window, int index) {
+    return part<QLabel>(&window, QString("StatusPanel%1").arg(index))->text();
+  }
+
+  static QString page(const TtoVTmainFrm& window) {
+    return part<QStackedWidget>(&window, "NotebookMain")->currentWidget()->objectName();
+  }
+
+  static bool buttonsEnabled(const TtoVTmainFrm& window) {
+    const bool exportOn = part<QToolButton>(&window, "tbExport")->isEnabled();
+    EXPECT_EQ(exportOn, part<QToolButton>(&window, "tbClearLog")->isEnabled());
+    return exportOn;
+  }
+
+  QStringList debugLog() const {
+    core::TheDebugLog().Flush();
+    return platform::readLines(progFile("DEBUG.LOG")).value_or(QStringList{});
+  }
+
+  bool logHasLineEndingWith(const QString& text) const {
+    for (const QString& line : debugLog())
+      if (line.endsWith("]  " + text)) return true;
+    return false;
+  }
+
+  QTemporaryDir dir_;
+  std::shared_ptr<FakeDialogs> dialogs_ = std::make_shared<FakeDialogs>();
+  QStringList opened_;
+};
+
+}  // namespace tovantra::app::testing

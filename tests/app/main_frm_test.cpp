@@ -1,0 +1,275 @@
+#include <QAbstractButton>
+#include <QDate>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include "main_frm_fixture.h"
+#include "platform/ini_file.h"
+
+namespace tovantra::app {
+namespace {
+
+using testing::MainFrmTest;
+
+TEST_F(MainFrmTest, EveryPartCarriesItsNameAndCaption) {
+  auto window = makeWindow();
+  for (const char* name : {"ToolBar",
+                           "tbSpacer1",
+                           "NotebookMain",
+                           "Splash",
+                           "Main",
+                           "SplashPanel1",
+                           "imgSplash",
+                           "pnlHeader",
+                           "ComboBoxPhases",
+                           "wwGridQuantiv",
+                           "wwGridMaterials",
+                           "wwDBGrid1",
+                           "MemoLog",
+                           "pnlFileHeader",
+                           "Shell_ListView",
+                           "StatusBar",
+                           "MenuMain",
+                           "N1",
+                           "N2",
+                           "N3",
+                           "mnuFile",
+                           "mnuEdit",
+                           "mnuHelp"})
+    part(window.get(), name);
+
+  const std::pair<const char*, const char*> actions[] = {{"mnuFileOpen", "&Open Project"},
+                                                         {"mnuFileExit", "E&xit"},
+                                                         {"mnuEditPref", "&Preferences"},
+                                                         {"mnuHelp1", "UserGuide"},
+                                                         {"mnuHelp2", "txt Reference"},
+                                                         {"mnuHelpAbout", "About"},
+                                                         {"mnuFileMRU1", "1"},
+                                                         {"mnuFileMRU5", "5"}};
+  for (const auto& [name, caption] : actions)
+    EXPECT_EQ(part<QAction>(window.get(), name)->text(), caption) << name;
+  EXPECT_FALSE(part<QAction>(window.get(), "mnuFileMRU3")->isVisible());
+  EXPECT_EQ(part<QAction>(window.get(), "mnuHelp2")->property("hint"), "vt_txtRef");
+  EXPECT_EQ(part<QToolButton>(window.get(), "tbExport")->text(), "Export");
+  EXPECT_EQ(part<QToolButton>(window.get(), "tbClearLog")->text(), "ClearLog");
+
+  auto* tabs = part<QTabWidget>(window.get(), "PageControl1");
+  const QStringList names = {"tabSheetItems", "tabSheetMaterials", "tabSheetLabor", "tabSheetLog",
+                             "tabSheetTxt"};
+  const QStringList captions = {"Items", "Materials", "Labor", "Log", "Txt files"};
+  ASSERT_EQ(tabs->count(), 5);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(tabs->widget(i)->objectName(), names[i]);
+    EXPECT_EQ(tabs->tabText(i), captions[i]);
+  }
+
+  auto* progress = part<QProgressBar>(window.get(), "pbStatus");
+  EXPECT_EQ(progress->parent()->objectName(), "StatusPanel1");
+  EXPECT_EQ(progress->size(), QSize(48, 16));
+}
+
+TEST_F(MainFrmTest, StartsOnTheSplashAndShowsTheNoProjectStateAfterActivation) {
+  auto window = makeWindow();
+  EXPECT_EQ(window->windowTitle(), "to VANTRA");
+  EXPECT_EQ(page(*window), "Splash");
+  EXPECT_FALSE(buttonsEnabled(*window));
+  EXPECT_EQ(panel(*window, 0), "");
+  EXPECT_EQ(panel(*window, 2), "LOG");
+  EXPECT_EQ(panel(*window, 3),
+            QLocale::system().toString(QDate::currentDate(), "dddd, MMMM d, yyyy"));
+  EXPECT_TRUE(logHasLineEndingWith("Main formCreate done."));
+
+  window->show();  // the first activation follows the first showing
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return window->windowTitle() == "toVANTRA(tm) - <no project active>"; }));
+  EXPECT_EQ(panel(*window, 0), "<Project not found>");
+  EXPECT_EQ(panel(*window, 2), "LOG=OFF");
+  EXPECT_EQ(page(*window), "Splash");
+  EXPECT_FALSE(buttonsEnabled(*window));
+  EXPECT_TRUE(QFileInfo(progFile("VTInbox")).isDir());
+  EXPECT_EQ(part<QLabel>(window.get(), "pnlFileHeader")->text(), progFile("VTInbox"));
+
+  const QStringList log = debugLog();
+  const QString activating = log.filter("]  >>---Activating  toVANTRA: ").value(0);
+  EXPECT_FALSE(activating.isEmpty());
+  EXPECT_TRUE(logHasLineEndingWith("myTemp             = " + dir_.filePath("tmp/toVANTRA")));
+  EXPECT_TRUE(logHasLineEndingWith("Status panel: <Project not found>"));
+}
+
+TEST_F(MainFrmTest, ShowsEachProjectStateWithItsCaptionStatusPageAndButtons) {
+  platform::IniFile(progFile("toVANTRA.INI")).WriteString("P1", "MRU_PHASE", "4,9");
+  auto window = makeWindow();
+  window->FormActivate();
+
+  struct Case {
+    QString folder;
+    bool mileLog;
+    QString caption;
+    QString logPanel;
+  };
+  const Case cases[] = {
+      {"\\\\srv\\est\\Projects\\P1", false, "toVANTRA(tm) - [\\\\srv\\est] Oak Tower", "LOG=OFF"},
+      {"C:\\Quantiv\\Projects\\P1", true, "toVANTRA(tm) - [C:] Oak Tower", "LOG=ON"},
+      {"/srv/quantiv/Projects/P1", false, "toVANTRA(tm) - [] Oak Tower", "LOG=OFF"},
+  };
+  for (const Case& c : cases) {
+    window->AppRec.IncMileLog = c.mileLog;
+    window->OpenProjectResult = {true, c.folder, "P1", "Oak Tower", ""};
+    window->DoOpen();
+    EXPECT_EQ(window->windowTitle(), c.caption);
+    EXPECT_EQ(panel(*window, 0), "Project Oak Tower Active");
+    EXPECT_EQ(panel(*window, 2), c.logPanel);
+    EXPECT_EQ(page(*window), "Main");
+    EXPECT_TRUE(buttonsEnabled(*window));
+  }
+  EXPECT_EQ(window->AppRec.Export.MruPhases, QStringList({"4", "9"}));
+  EXPECT_TRUE(logHasLineEndingWith("Project Open       = Oak Tower"));
+
+  // A failed staging leaves page and buttons as they were.
+  window->QuantivRec.ProjectOpen = false;
+  window->StagingAborted = true;
+  window->FormRepaint();
+  EXPECT_EQ(window->windowTitle(), "toVANTRA(tm) - Oak Tower ABORTED");
+  EXPECT_EQ(panel(*window, 0), "Cleared");
+  EXPECT_EQ(page(*window), "Main");
+  EXPECT_TRUE(buttonsEnabled(*window));
+
+  window->StagingAborted = false;
+  window->FormRepaint();
+  EXPECT_EQ(window->windowTitle(), "toVANTRA(tm) - <no project active>");
+  EXPECT_EQ(page(*window), "Splash");
+  EXPECT_FALSE(buttonsEnabled(*window));
+}
+
+TEST_F(MainFrmTest, RecentProjectsAreListedHiddenOrDisabledAndOpenByTitle) {
+  QStringList looked;
+  ProjectServices projects;
+  projects.IsProjectHere = [](const QString& title) { return title != "Gone"; };
+  projects.GetProject = [&](const QString& title, TOpenProjectResult& result) {
+    looked << title;
+    result = {true, "C:\\P\\" + title.left(3), title.left(3), title, ""};
+  };
+  auto window = makeWindow(projects);
+  window->FormActivate();
+  const QString longTitle = QString(120, 'x');
+  window->QuantivRec.MRU = {"", "Alpha", "", "No Project", "Gone", longTitle};
+
+  window->findChild<QMenu*>("mnuFile")->aboutToShow();
+  struct Slot {
+    QString caption;
+    bool visible;
+    bool enabled;
+  };
+  const Slot expected[] = {{"&1 Alpha", true, true},
+                           {"&2 No Project", false, true},
+                           {"&3 No Project", false, true},
+                           {"&4 Gone", true, false},
+                           {"&5 " + longTitle, true, true}};
+  for (int k = 1; k <= 5; ++k) {
+    const QAction* item = part<QAction>(window.get(), QString("mnuFileMRU%1").arg(k));
+    EXPECT_EQ(item->text(), expected[k - 1].caption) << k;
+    EXPECT_EQ(item->isVisible(), expected[k - 1].visible) << k;
+    if (expected[k - 1].visible) {
+      EXPECT_EQ(item->isEnabled(), expected[k - 1].enabled) << k;
+    }
+  }
+
+  part<QAction>(window.get(), "mnuFileMRU1")->trigger();
+  EXPECT_EQ(window->windowTitle(), "toVANTRA(tm) - [C:] Alpha");
+  EXPECT_TRUE(QFile::exists(progFile("toVANTRA.INI"))) << "settings saved before the switch";
+  part<QAction>(window.get(), "mnuFileMRU5")->trigger();
+  EXPECT_EQ(looked, QStringList({"Alpha", QString(100, 'x')}));
+}
+
+TEST_F(MainFrmTest, HelpItemsFollowTheDocumentsBesideTheProgram) {
+  auto window = makeWindow();
+  auto* help = window->findChild<QMenu*>("mnuHelp");
+  auto* guide = part<QAction>(window.get(), "mnuHelp1");
+  auto* reference = part<QAction>(window.get(), "mnuHelp2");
+
+  help->aboutToShow();
+  EXPECT_FALSE(guide->isEnabled());
+  EXPECT_FALSE(reference->isEnabled());
+  window->mnuHelp1Click(reference);  // chosen all the same
+  EXPECT_EQ(dialogs_->messages, QStringList{"File: vt_txtRef.pdf\r\nNot found"});
+  EXPECT_TRUE(opened_.isEmpty());
+
+  platform::writeLines(progFile("vt_UserGuide.pdf"), {"%PDF-1.4"});
+  help->aboutToShow();
+  EXPECT_TRUE(guide->isEnabled());
+  EXPECT_FALSE(reference->isEnabled());
+  guide->trigger();
+  EXPECT_EQ(opened_, QStringList{progFile("vt_UserGuide.pdf")});
+}
+
+TEST_F(MainFrmTest, ClosingSavesSettingsAndLogOrLetsTheUserCloseWithoutThem) {
+  platform::writeLines(progFile("toVANTRA.INI"), {"[SYSTEM]", "SaveLog=1"});
+  platform::writeLines(progFile("ToVT.log"), {"", "Oak Tower", "Exported: earlier"});
+  {
+    auto window = makeWindow();
+    window->FormActivate();
+    auto* memo = part<QPlainTextEdit>(window.get(), "MemoLog");
+    EXPECT_EQ(memo->toPlainText(), "\nOak Tower\nExported: earlier");
+    memo->appendPlainText("Project export cancelled");
+    window->FormActivate();  // a later activation keeps what was added since
+    EXPECT_TRUE(memo->toPlainText().endsWith("Project export cancelled"));
+    EXPECT_TRUE(window->close());
+  }
+  EXPECT_EQ(platform::readLines(progFile("ToVT.log")).value_or(QStringList{}).last(),
+            "Project export cancelled");
+  EXPECT_TRUE(dialogs_->questions.isEmpty());
+
+  // A settings file that cannot be written: the user is told and may still close.
+  QFile::remove(progFile("toVANTRA.INI"));
+  auto window = makeWindow();
+  window->FormActivate();
+  window->AppRec.SaveLog = true;
+  QDir().mkpath(progFile("toVANTRA.INI"));
+  dialogs_->retryAnswers = {true};  // one retry, then close
+  EXPECT_TRUE(window->close());
+  const QString refused =
+      "Unable to write to " + QDir::toNativeSeparators(progFile("toVANTRA.INI"));
+  EXPECT_EQ(dialogs_->questions, QStringList({refused, refused}));
+}
+
+TEST_F(MainFrmTest, ClearLogEmptiesTheLogAndRenewsTheSettings) {
+  platform::writeLines(progFile("toVANTRA.INI"), {"[SYSTEM]", "SaveLog=0", "[OLD]", "MRU_PHASE=1"});
+  auto window = makeWindow();
+  window->FormActivate();
+  window->OpenProjectResult = {true, "C:\\P\\P1", "P1", "Oak Tower", ""};
+  window->DoOpen();
+  auto* memo = part<QPlainTextEdit>(window.get(), "MemoLog");
+  memo->setPlainText("\nOak Tower\nExported: now");
+  window->AppRec.Export.MruPhases = {"4"};
+
+  part<QToolButton>(window.get(), "tbClearLog")->click();
+  EXPECT_TRUE(memo->toPlainText().isEmpty());
+  EXPECT_TRUE(window->AppRec.Export.MruPhases.isEmpty());
+  EXPECT_TRUE(QFileInfo(progFile("ToVT.log")).isFile());
+  EXPECT_EQ(QFileInfo(progFile("ToVT.log")).size(), 0);
+  EXPECT_FALSE(platform::IniFile(progFile("toVANTRA.INI")).SectionExists("OLD"));
+  EXPECT_TRUE(dialogs_->messages.isEmpty());
+}
+
+TEST_F(MainFrmTest, EndingTheProgramFlushesTheStagingFolderButKeepsIt) {
+  const QString staging = dir_.filePath("tmp/toVANTRA");
+  {
+    auto window = makeWindow();
+    platform::writeLines(staging + "/xLocation.DB", {"x"});
+    QDir().mkpath(staging + "/sub");
+  }
+  EXPECT_FALSE(QFile::exists(staging + "/xLocation.DB"));
+  EXPECT_TRUE(QFileInfo(staging + "/sub").isDir());
+  const QStringList log = debugLog();
+  ASSERT_GE(log.size(), 2);
+  EXPECT_TRUE(log[log.size() - 2].endsWith("]  Flushed myTemp " + staging));
+  EXPECT_TRUE(log.last().endsWith("]  ----<<Form Destroy done."));
+}
+
+}  // namespace
+}  // namespace tovantra::app
