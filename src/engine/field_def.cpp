@@ -69,8 +69,6 @@ int minimumLevelFor(FieldType type) {
   }
 }
 
-int FieldDef::recordBytes() const { return type == FieldType::Bcd ? 17 : size; }
-
 int TableSchema::recordSize() const {
   int total = 0;
   for (const FieldDef& f : fields) total += f.recordBytes();

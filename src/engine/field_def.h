@@ -45,7 +45,7 @@ struct FieldDef {
   int size = 0;
 
   // Bytes the field takes in a record (BCD always 17, whatever its decimals).
-  int recordBytes() const;
+  int recordBytes() const { return type == FieldType::Bcd ? 17 : size; }
 };
 
 // A table's structure as the engine sees it, independent of the file that holds it.

@@ -41,6 +41,11 @@ ParadoxTable::ParadoxTable(const QString& dbPath) : path_(dbPath), data_(readWho
                           .arg(header_.fileType),
                       {ErrorCode::kCorruptFile});
   codePage_ = &CodePage::forTable(header_.codePage, header_.sortOrder);
+  int offset = 0;
+  for (const FieldDef& f : header_.fields) {
+    fieldOffsets_.push_back(offset);
+    offset += f.recordBytes();
+  }
   const qint64 body = data_.size() - header_.headerSize;
   physicalBlocks_ = int(std::min<qint64>((body + header_.blockSize - 1) / header_.blockSize, 65535));
   // Pad a short last block with zeros so that every block can be addressed whole.
@@ -120,19 +125,16 @@ BlobFileReader* ParadoxTable::blobReader() {
 }
 
 Value ParadoxTable::decodeValue(const std::uint8_t* record, int field) {
-  int offset = 0;
-  for (int i = 0; i < field; ++i) offset += header_.fields[std::size_t(i)].recordBytes();
   const FieldDef& f = header_.fields[std::size_t(field)];
-  return decodeField(f, record + offset, *codePage_, isBlobType(f.type) ? blobReader() : nullptr);
+  return decodeField(f, record + fieldOffsets_[std::size_t(field)], *codePage_, isBlobType(f.type) ? blobReader() : nullptr);
 }
 
 Record ParadoxTable::decodeRecord(const std::uint8_t* record) {
   Record out;
   out.reserve(header_.fields.size());
-  int offset = 0;
-  for (const FieldDef& f : header_.fields) {
-    out.push_back(decodeField(f, record + offset, *codePage_, isBlobType(f.type) ? blobReader() : nullptr));
-    offset += f.recordBytes();
+  for (std::size_t i = 0; i < header_.fields.size(); ++i) {
+    const FieldDef& f = header_.fields[i];
+    out.push_back(decodeField(f, record + fieldOffsets_[i], *codePage_, isBlobType(f.type) ? blobReader() : nullptr));
   }
   return out;
 }

@@ -69,6 +69,7 @@ class ParadoxTable {
   PxHeader header_;
   const CodePage* codePage_ = nullptr;
   int physicalBlocks_ = 0;
+  std::vector<int> fieldOffsets_;  // where each field starts in a record
   std::unique_ptr<BlobFileReader> blobs_;
   std::vector<Location> locations_;
   bool located_ = false;

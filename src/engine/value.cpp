@@ -1,6 +1,8 @@
 #include "value.h"
 
 #include <cmath>
+#include <cstring>
+#include <new>
 
 namespace tovantra::engine {
 
@@ -12,6 +14,65 @@ constexpr qint64 kJulianDayOfDayZero = 1721425;
 qint64 dayNumberFromDate(const QDate& d) { return d.toJulianDay() - kJulianDayOfDayZero; }
 QDate dateFromDayNumber(qint64 day) { return QDate::fromJulianDay(day + kJulianDayOfDayZero); }
 
+Value::Value(const Value& other) : i_(0) { copyFrom(other); }
+Value::Value(Value&& other) noexcept : i_(0) { moveFrom(other); }
+
+Value& Value::operator=(const Value& other) {
+  if (this != &other) {
+    destroy();
+    copyFrom(other);
+  }
+  return *this;
+}
+
+Value& Value::operator=(Value&& other) noexcept {
+  if (this != &other) {
+    destroy();
+    moveFrom(other);
+  }
+  return *this;
+}
+
+void Value::destroy() {
+  if (kind_ == Kind::Text) text_.~QString();
+  if (kind_ == Kind::Binary) bytes_.~QByteArray();
+  kind_ = Kind::Null;
+  i_ = 0;
+}
+
+void Value::copyFrom(const Value& other) {
+  kind_ = other.kind_;
+  if (kind_ == Kind::Text) {
+    new (&text_) QString(other.text_);
+  } else if (kind_ == Kind::Binary) {
+    new (&bytes_) QByteArray(other.bytes_);
+  } else {
+    std::memcpy(static_cast<void*>(&i_), static_cast<const void*>(&other.i_), sizeof i_);
+  }
+}
+
+void Value::moveFrom(Value& other) {
+  kind_ = other.kind_;
+  if (kind_ == Kind::Text) {
+    new (&text_) QString(std::move(other.text_));
+  } else if (kind_ == Kind::Binary) {
+    new (&bytes_) QByteArray(std::move(other.bytes_));
+  } else {
+    std::memcpy(static_cast<void*>(&i_), static_cast<const void*>(&other.i_), sizeof i_);
+  }
+  other.destroy();
+}
+
+const QByteArray& Value::bytes() const {
+  static const QByteArray empty;
+  return kind_ == Kind::Binary ? bytes_ : empty;
+}
+
+const QString& Value::rawText() const {
+  static const QString empty;
+  return kind_ == Kind::Text ? text_ : empty;
+}
+
 Value Value::number(double v) {
   Value r(Kind::Float, 0);
   r.d_ = v;
@@ -19,14 +80,16 @@ Value Value::number(double v) {
 }
 
 Value Value::text(QString v) {
-  Value r(Kind::Text, 0);
-  r.text_ = std::move(v);
+  Value r;
+  new (&r.text_) QString(std::move(v));
+  r.kind_ = Kind::Text;
   return r;
 }
 
 Value Value::binary(QByteArray v) {
-  Value r(Kind::Binary, 0);
-  r.bytes_ = std::move(v);
+  Value r;
+  new (&r.bytes_) QByteArray(std::move(v));
+  r.kind_ = Kind::Binary;
   return r;
 }
 

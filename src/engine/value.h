@@ -27,7 +27,13 @@ class Value {
     Binary,     // BLOB, formatted memo, OLE, graphic, bytes
   };
 
-  Value() = default;
+  Value() : i_(0) {}
+  Value(const Value& other);
+  Value(Value&& other) noexcept;
+  Value& operator=(const Value& other);
+  Value& operator=(Value&& other) noexcept;
+  ~Value() { destroy(); }
+
   static Value integer(qint64 v) { return Value(Kind::Integer, v); }
   static Value number(double v);
   static Value text(QString v);
@@ -51,23 +57,30 @@ class Value {
   QDate toDate() const;
   QTime toTime() const;
   QDateTime toDateTime() const;
-  const QByteArray& bytes() const { return bytes_; }
+  // The bytes of a binary value; empty for every other kind.
+  const QByteArray& bytes() const;
 
   // Raw payloads for the codec: day number, milliseconds of the day, timestamp milliseconds.
   qint64 rawInt() const { return i_; }
   double rawDouble() const { return d_; }
-  const QString& rawText() const { return text_; }
+  const QString& rawText() const;
 
   bool operator==(const Value& other) const;
 
  private:
   Value(Kind k, qint64 v) : kind_(k), i_(v) {}
+  void destroy();
+  void copyFrom(const Value& other);
+  void moveFrom(Value& other);
 
+  // Whole tables are held as values, so one value stays as small as its largest payload.
   Kind kind_ = Kind::Null;
-  qint64 i_ = 0;
-  double d_ = 0;
-  QString text_;
-  QByteArray bytes_;
+  union {
+    qint64 i_;
+    double d_;
+    QString text_;      // Kind::Text
+    QByteArray bytes_;  // Kind::Binary
+  };
 };
 
 using Record = std::vector<Value>;
