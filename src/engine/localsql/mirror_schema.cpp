@@ -78,6 +78,12 @@ QString insertMirrorRowSql(const TableSchema& schema, const QString& mirrorName)
            placeholders.join(QStringLiteral(", ")));
 }
 
+QString createMirrorIndexSql(const QString& mirrorName, const QString& fieldName) {
+  return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+      .arg(quoteIdentifier(mirrorName + QStringLiteral("__") + fieldName.toLower()),
+           quoteIdentifier(mirrorName), quoteIdentifier(fieldName));
+}
+
 QString mirrorDateText(QDate date) {
   return QString::asprintf("%04d-%02d-%02d", date.year(), date.month(), date.day());
 }

@@ -52,6 +52,10 @@ QString createMirrorTableSql(const TableSchema& schema, const QString& mirrorNam
 // parameter k + 2 the value of field k (0-based, table order).
 QString insertMirrorRowSql(const TableSchema& schema, const QString& mirrorName);
 
+// CREATE INDEX IF NOT EXISTS statement for one field of a mirror (see
+// TableReference::indexHints); the index is named after the mirror and the field.
+QString createMirrorIndexSql(const QString& mirrorName, const QString& fieldName);
+
 // SQL identifier in double quotes, inner quotes doubled.
 QString quoteIdentifier(const QString& name);
 

@@ -12,6 +12,8 @@
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace tovantra::engine::localsql {
 namespace {
 
@@ -45,6 +47,36 @@ std::vector<Parameter> parametersOf(const std::vector<Token>& tokens) {
     }
   }
   return params;
+}
+
+// Adds to `hints` (per table) the fields that an "=" compares, anywhere in `e`.
+void collectEqualities(const Expr& e, std::vector<std::vector<int>>& hints) {
+  if (e.kind == Expr::Kind::Binary && e.text == u"=") {
+    for (const ExprPtr& side : e.args) {
+      if (side->kind != Expr::Kind::Column) continue;
+      std::vector<int>& fields = hints[size_t(side->table)];
+      if (std::find(fields.begin(), fields.end(), side->field) == fields.end()) {
+        fields.push_back(side->field);
+      }
+    }
+  }
+  for (const ExprPtr& a : e.args) collectEqualities(*a, hints);
+}
+
+std::vector<TableReference> tableReferences(const SelectStatement& s, const Scope& scope) {
+  std::vector<std::vector<int>> hints(scope.tables().size());
+  for (const TableItem& item : s.tables) {
+    if (item.on) collectEqualities(*item.on, hints);
+  }
+  if (s.where) collectEqualities(*s.where, hints);
+  std::vector<TableReference> refs;
+  for (size_t i = 0; i < scope.tables().size(); ++i) {
+    const ScopeTable& t = scope.table(int(i));
+    TableReference ref{t.written, t.correlation, t.mirror.mirrorName, {}};
+    for (int f : hints[i]) ref.indexHints.push_back(t.mirror.schema.fields[size_t(f)].name);
+    refs.push_back(std::move(ref));
+  }
+  return refs;
 }
 
 QString joinWords(JoinKind kind) {
@@ -137,7 +169,9 @@ std::vector<TableReference> referencedTables(const QString& localSql) {
   const std::vector<Token> tokens = tokenize(localSql);
   const SelectStatement s = parseSelect(localSql, tokens);
   std::vector<TableReference> refs;
-  for (const TableItem& item : s.tables) refs.push_back({item.written, item.correlation, {}});
+  for (const TableItem& item : s.tables) {
+    refs.push_back({item.written, item.correlation, QString(), {}});
+  }
   return refs;
 }
 
@@ -149,9 +183,7 @@ Translation translate(const QString& localSql, const TableResolver& resolve,
   Translation out;
   std::vector<OutputColumn> outputs;
   out.sql = emitStatement(s, scope, options, outputs);
-  for (const ScopeTable& t : scope.tables()) {
-    out.tables.push_back({t.written, t.correlation, t.mirror.mirrorName});
-  }
+  out.tables = tableReferences(s, scope);
   out.parameters = parametersOf(tokens);
   for (const OutputColumn& o : outputs) out.columns.push_back({o.name, o.type});
   return out;

@@ -26,6 +26,9 @@ struct TableReference {
   QString nameAsWritten;  // quotes removed
   QString correlation;    // explicit correlation name as written; empty when none
   QString mirrorName;
+  // Fields of this table (table spelling) that the joins and the WHERE clause compare with
+  // "=": indexing them on the mirror (createMirrorIndexSql) keeps lookups from scanning.
+  std::vector<QString> indexHints;
 };
 
 struct Parameter {

@@ -1,5 +1,6 @@
 #include "translator.h"
 #include "engine_error.h"
+#include "mirror_schema.h"
 #include "test_db.h"
 
 #include <sqlite3.h>
@@ -123,6 +124,28 @@ TEST(PrepareConnection, LeftOverDoubleQuotedConstantFailsLoudly) {
   // Stock SQLite would read "C" as the string 'C' here; the prepared connection refuses it.
   EXPECT_THROW(db.runSqlite("SELECT * FROM m_t WHERE GrpType = \"C\""), EngineError);
   EXPECT_EQ(db.runSqlite("SELECT 'x' WHERE 'a' LIKE 'A'"), QStringList{});
+}
+
+TEST(Translate, IndexHintsLetLookupsUseIndexes) {
+  TestDb db;
+  db.addTable("xQvItems", parseSchema("LINEID:Long|LINK_PHS:Long|LINK_LOC:Long", "intl"), {});
+  db.addTable("xQvCosts", parseSchema("LINK_QUANTIVPRD:Long|GRPTYPE:Alpha|QTY:Number", "intl"), {});
+  const Translation t = translate(
+      "SELECT SUM(C.Qty) as SumQty, T.Link_Phs FROM xQvItems AS T JOIN xQvCosts as C ON "
+      "T.LineId=C.Link_QuantivPrd WHERE (C.GrpType=\"L\")AND(T.LineID=3) GROUP BY T.Link_Phs",
+      db.resolver());
+  ASSERT_EQ(t.tables.size(), 2u);
+  EXPECT_EQ(t.tables[0].indexHints, (std::vector<QString>{"LINEID"}));
+  EXPECT_EQ(t.tables[1].indexHints, (std::vector<QString>{"LINK_QUANTIVPRD", "GRPTYPE"}));
+  for (const TableReference& ref : t.tables) {
+    for (const QString& field : ref.indexHints) {
+      db.runSqlite(createMirrorIndexSql(ref.mirrorName, field));
+      db.runSqlite(createMirrorIndexSql(ref.mirrorName, field));  // a second time is harmless
+    }
+  }
+  const QString plan = db.runSqlite("EXPLAIN QUERY PLAN " + t.sql).join(u'\n');
+  EXPECT_TRUE(plan.contains("USING INDEX")) << plan.toStdString();
+  EXPECT_FALSE(plan.contains("AUTOMATIC")) << plan.toStdString();
 }
 
 }  // namespace
