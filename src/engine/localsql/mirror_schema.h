@@ -15,11 +15,13 @@ namespace tovantra::engine::localsql {
 //
 // Columns, in table order, keep the Paradox field names. Before them comes the hidden column
 // "_recno" INTEGER PRIMARY KEY: the record's position in the table (1, 2, ...), which for a
-// keyed table is key order. Translated queries end every ORDER BY on it, so rows that tie on
-// the query's keys come out in record order. Inserting rows in record order with "_recno" left
-// NULL numbers them correctly.
+// keyed table is key order. Translated queries that neither group nor use DISTINCT end their
+// ORDER BY on it, so rows that tie on the query's keys come out in record order. Inserting
+// rows in record order with "_recno" left NULL numbers them correctly.
 //
-// Values (a blank field of any type is SQL NULL, never '' or 0):
+// Values (a blank field of any type is SQL NULL, never '' or 0; an empty alpha or memo text is
+// blank too, since Paradox cannot tell the two apart). Query parameters bind the same way:
+// dates, times and timestamps as the texts below, logicals as 1/0.
 //   Alpha, Memo, FmtMemo      TEXT (as read; alpha and memo declared with the table's collation)
 //   Short, Long, AutoInc      INTEGER
 //   Number, Money, Bcd        REAL

@@ -50,9 +50,11 @@ struct Translation {
   std::vector<ResultColumn> columns;   // in select-list order, * expanded
 };
 
+// One setting serves every query of a run; it is not meant to vary per query.
 struct TranslateOptions {
   // True: a comparison with a blank operand counts as false, so NOT (x = 1) selects rows
-  // whose x is blank. False: SQL three-valued logic (such rows are dropped).
+  // whose x is blank (the catalogue lists projects whose ReservedLibrary is blank). False:
+  // SQL three-valued logic (such rows are dropped).
   bool blankComparisonIsFalse = true;
 };
 
