@@ -3,6 +3,7 @@
 
 #include "app/main_frm.h"
 #include "app/single_instance.h"
+#include "app/termination.h"
 #include "platform/folders.h"
 
 int main(int argc, char* argv[]) {
@@ -20,6 +21,7 @@ int main(int argc, char* argv[]) {
   app::TtoVTmainFrm mainFrm({{executable, platform::systemEnvironment()}, nullptr, {}, {}});
   QObject::connect(&guard, &app::SingleInstance::ActivationRequested, &mainFrm,
                    &app::TtoVTmainFrm::BringToFront);
+  app::CloseOnTermination(&mainFrm);
   mainFrm.show();
   return QApplication::exec();
 }

@@ -226,7 +226,7 @@ void TtoVTmainFrm::BuildStatusBar() {
   bar->setSizeGripEnabled(false);
   panels_ = {statusPanel(0, ""), statusPanel(1, ""), statusPanel(2, "LOG"), statusPanel(3, "date")};
   auto* progressLayout = new QHBoxLayout(panels_[1]);
-  progressLayout->setContentsMargins(2, 0, 2, 0);
+  progressLayout->setContentsMargins(2, 1, 2, 1);
   pbStatus_ = new QProgressBar(panels_[1]);
   pbStatus_->setObjectName("pbStatus");
   pbStatus_->setFixedSize(48, 16);
@@ -234,6 +234,8 @@ void TtoVTmainFrm::BuildStatusBar() {
   pbStatus_->setValue(0);
   progressLayout->addWidget(pbStatus_);
   progressLayout->addStretch(1);
+  // A label does not grow for what its layout holds: make room for the whole progress bar.
+  for (QLabel* panel : panels_) panel->setMinimumHeight(pbStatus_->height() + 4);
   bar->addPermanentWidget(panels_[0], 10);
   bar->addPermanentWidget(panels_[1]);
   bar->addPermanentWidget(panels_[2]);

@@ -6,11 +6,14 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QUuid>
+#include <QWidget>
+#include <csignal>
 
 #include "app/gradient.h"
 #include "app/gradient_tool_bar.h"
 #include "app/single_instance.h"
 #include "app/splash_panel.h"
+#include "app/termination.h"
 
 namespace tovantra::app {
 namespace {
@@ -83,6 +86,14 @@ TEST(SingleInstance, ALaterCopyStandsDownAndCallsTheFirstToTheFront) {
   EXPECT_FALSE(second.TryBecomeFirst());
   EXPECT_TRUE(second.SignalFirst());
   EXPECT_TRUE(QTest::qWaitFor([&] { return raised.count() == 1; }));
+}
+
+TEST(Termination, AStopRequestClosesTheWindowLikeTheUserWould) {
+  QWidget window;
+  window.show();
+  CloseOnTermination(&window);
+  ASSERT_EQ(std::raise(SIGTERM), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }));
 }
 
 }  // namespace
