@@ -1,4 +1,4 @@
-#include "collations.h"
+#include "localsql/collations.h"
 
 #include <QByteArray>
 

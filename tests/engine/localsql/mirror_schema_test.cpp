@@ -1,4 +1,4 @@
-#include "mirror_schema.h"
+#include "localsql/mirror_schema.h"
 #include "engine_error.h"
 
 #include <gtest/gtest.h>

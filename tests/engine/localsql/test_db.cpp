@@ -1,8 +1,8 @@
 #include "test_db.h"
 
-#include "collations.h"
 #include "engine_error.h"
-#include "mirror_schema.h"
+#include "localsql/collations.h"
+#include "localsql/mirror_schema.h"
 
 #include <sqlite3.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "translator.h"
+#include "localsql/translator.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "translator.h"
+#include "localsql/translator.h"
 #include "engine_error.h"
-#include "mirror_schema.h"
+#include "localsql/mirror_schema.h"
 #include "test_db.h"
 
 #include <sqlite3.h>
