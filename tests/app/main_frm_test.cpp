@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QDate>
+#include <QEventLoop>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
@@ -7,6 +8,7 @@
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "main_frm_fixture.h"
 #include "platform/ini_file.h"
@@ -254,6 +256,22 @@ TEST_F(MainFrmTest, ClearLogEmptiesTheLogAndRenewsTheSettings) {
   EXPECT_EQ(QFileInfo(progFile("ToVT.log")).size(), 0);
   EXPECT_FALSE(platform::IniFile(progFile("toVANTRA.INI")).SectionExists("OLD"));
   EXPECT_TRUE(dialogs_->messages.isEmpty());
+}
+
+TEST_F(MainFrmTest, TheDebugLogCatchesUpWhenTheProgramWaitsForTheUser) {
+  auto window = makeWindow();
+  for (int i = 0; i < 300; ++i) window->ShowStatus(0, QString("Item %1").arg(i));
+  window->ShowStatus(9, "no such panel");  // logged all the same
+  EXPECT_EQ(panel(*window, 0), "Item 299");
+
+  // An event loop with nothing to do waits, as the program does between commands.
+  QEventLoop idle;
+  QTimer::singleShot(20, &idle, &QEventLoop::quit);
+  idle.exec();
+  const QStringList onDisk = platform::readLines(progFile("DEBUG.LOG")).value_or(QStringList{});
+  ASSERT_FALSE(onDisk.isEmpty());
+  EXPECT_TRUE(onDisk.last().endsWith("]  Status panel: no such panel"));
+  EXPECT_TRUE(onDisk[onDisk.size() - 2].endsWith("]  Status panel: Item 299"));
 }
 
 TEST_F(MainFrmTest, EndingTheProgramFlushesTheStagingFolderButKeepsIt) {
