@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QRegularExpression>
 
 #include "platform/text_file.h"
@@ -67,21 +68,31 @@ TEST(DebugLog, WritesTheFileNowAndThenButEveryLineArrivesInOrder) {
 
 TEST(DebugLog, AFailedSaveSwitchesTheLogOffUntilTheNextRun) {
   QTemporaryDir dir;
-  // A plain file where the folder should be: no one, not even the superuser, can write there.
+  // A plain file where the folder should be refuses everyone, the superuser included; a
+  // write-protected folder refuses everyone else.
   writeBytes(dir.filePath("blocked"), "x");
-  DebugLog log;
-  log.Open(dir.filePath("blocked/DEBUG.LOG"));
-  log.Write("lost");  // fails silently
-  EXPECT_TRUE(log.DebugLogOff());
-  log.Write("also lost");
-  log.Flush();
-  EXPECT_TRUE(log.DebugLogOff());
+  QStringList refused = {dir.filePath("blocked/DEBUG.LOG")};
+  if (::geteuid() != 0) {
+    QDir().mkpath(dir.filePath("readonly"));
+    QFile::setPermissions(dir.filePath("readonly"), QFile::ReadOwner | QFile::ExeOwner);
+    refused << dir.filePath("readonly/DEBUG.LOG");
+  }
+  for (const QString& path : refused) {
+    DebugLog log;
+    log.Open(path);
+    log.Write("lost");  // fails silently
+    EXPECT_TRUE(log.DebugLogOff()) << path.toStdString();
+    log.Write("also lost");
+    log.Flush();
+    EXPECT_TRUE(log.DebugLogOff());
+    EXPECT_FALSE(QFile::exists(path));
 
-  log.Open(dir.filePath("DEBUG.LOG"));  // the next run tries again
-  EXPECT_FALSE(log.DebugLogOff());
-  log.Write("back");
-  log.Flush();
-  EXPECT_EQ(fileLines(dir.filePath("DEBUG.LOG")).size(), 1);
+    log.Open(dir.filePath("DEBUG.LOG"));  // the next run tries again
+    EXPECT_FALSE(log.DebugLogOff());
+    log.Write("back");
+    log.Flush();
+    EXPECT_TRUE(fileLines(dir.filePath("DEBUG.LOG")).last().endsWith("back"));
+  }
 }
 
 }  // namespace
