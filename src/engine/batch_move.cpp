@@ -1,0 +1,73 @@
+#include "batch_move.h"
+
+#include "codepage.h"
+#include "dataset.h"
+#include "engine_error.h"
+#include "field_codec.h"
+#include "table.h"
+
+#include <utility>
+#include <vector>
+
+namespace tovantra::engine {
+
+namespace {
+
+// (destination field, source field) pairs.
+std::vector<std::pair<int, int>> resolveMappings(const QStringList& mappings, const Table& dest, const Dataset& source) {
+  std::vector<std::pair<int, int>> pairs;
+  if (mappings.isEmpty()) {
+    for (std::size_t d = 0; d < dest.fields().size(); ++d) {
+      const int s = source.fieldIndex(dest.fields()[d].name);
+      if (s >= 0) pairs.emplace_back(int(d), s);
+    }
+    return pairs;
+  }
+  for (const QString& m : mappings) {
+    const qsizetype eq = m.indexOf(QLatin1Char('='));
+    const QString destName = (eq < 0 ? m : m.left(eq)).trimmed();
+    const QString sourceName = (eq < 0 ? m : m.mid(eq + 1)).trimmed();
+    pairs.emplace_back(dest.fieldNumber(destName), source.fieldNumber(sourceName));
+  }
+  return pairs;
+}
+
+// Batch moves refuse what a field would silently cut: text longer than the field included.
+void checkFits(const FieldDef& f, const Value& v) {
+  if (v.isNull() || isBlobType(f.type)) return;
+  QByteArray scratch(f.recordBytes(), '\0');
+  encodeField(f, v, reinterpret_cast<std::uint8_t*>(scratch.data()), CodePage::forNumber(1252), nullptr);
+}
+
+}  // namespace
+
+void BatchMove::execute() {
+  moved_ = 0;
+  if (!source_ || !destination_)
+    throw EngineError(QStringLiteral("Batch move needs a source and a destination"), {ErrorCode::kGeneral});
+  if (!source_->active()) source_->open();
+  const bool opened = !destination_->active();
+  if (opened) destination_->open();
+  std::exception_ptr failure;
+  try {
+    const auto pairs = resolveMappings(mappings_, *destination_, *source_);
+    for (source_->first(); !source_->eof(); source_->next()) {
+      destination_->append();
+      for (const auto& [d, s] : pairs) {
+        const Value& v = source_->value(s);
+        checkFits(destination_->fields()[std::size_t(d)], v);
+        destination_->setValue(d, v);
+      }
+      destination_->post();
+      ++moved_;
+    }
+  } catch (...) {
+    destination_->cancel();
+    failure = std::current_exception();
+  }
+  destination_->flush();  // the rows moved so far stay, also after a failure
+  if (opened) destination_->close();
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace tovantra::engine

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tovantra::engine {
+
+class Dataset;
+class Table;
+
+// Copies the rows of a source dataset into a destination table. Only appending is supported, the
+// one mode the program uses.
+class BatchMove {
+ public:
+  enum class Mode { Append };
+
+  void setSource(Dataset* source) { source_ = source; }
+  void setDestination(Table* destination) { destination_ = destination; }
+  void setMode(Mode mode) { mode_ = mode; }
+  // Each entry a field name present on both sides, or "Destination=Source". Empty: every
+  // destination field takes the source field of the same name, if there is one.
+  QStringList& mappings() { return mappings_; }
+
+  // Appends the source rows in their order, from the first. Stops at the first row that violates
+  // the destination's key or holds a value that does not fit (no cutting here), raising
+  // EngineError; the rows moved before it stay, and movedCount() tells how many there were.
+  void execute();
+  int movedCount() const { return moved_; }
+
+ private:
+  Dataset* source_ = nullptr;
+  Table* destination_ = nullptr;
+  Mode mode_ = Mode::Append;
+  QStringList mappings_;
+  int moved_ = 0;
+};
+
+}  // namespace tovantra::engine

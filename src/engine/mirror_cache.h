@@ -1,0 +1,53 @@
+#pragma once
+
+#include "field_def.h"
+#include "localsql/translator.h"
+
+#include <QString>
+
+#include <map>
+
+struct sqlite3;
+
+namespace tovantra::engine {
+
+// SQLite copies ("mirrors") of the Paradox tables that queries read, in one in-memory database.
+// A mirror is refilled when its table's file changed since it was filled (size, time or file
+// identity), or when the engine itself wrote the table. Nothing else is kept between queries.
+class MirrorCache {
+ public:
+  MirrorCache();
+  ~MirrorCache();
+  MirrorCache(const MirrorCache&) = delete;
+  MirrorCache& operator=(const MirrorCache&) = delete;
+
+  sqlite3* connection() const { return db_; }
+  // The up-to-date mirror of the table file `dbPath`; throws EngineError naming the file.
+  localsql::MirrorTable mirrorFor(const QString& dbPath);
+  // Creates an index on a mirror column that a query compares with "=".
+  void ensureIndex(const QString& mirrorName, const QString& field);
+  // Forgets the mirror of `dbPath`: the next query refills it.
+  void invalidate(const QString& dbPath);
+
+ private:
+  struct Stamp {
+    qint64 size = -1;
+    qint64 mtimeNs = 0;
+    quint64 inode = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+  struct Entry {
+    localsql::MirrorTable table;
+    Stamp stamp;
+    bool valid = false;
+  };
+  static Stamp stampOf(const QString& path);
+  void fill(const QString& dbPath, Entry& entry);
+  void exec(const QString& sql);
+
+  sqlite3* db_ = nullptr;
+  std::map<QString, Entry> entries_;
+  int counter_ = 0;
+};
+
+}  // namespace tovantra::engine

@@ -1,0 +1,110 @@
+#include "session.h"
+
+#include "dataset.h"
+#include "engine_error.h"
+#include "mirror_cache.h"
+#include "table.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace tovantra::engine {
+
+QString canonicalPathKey(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()).toLower(); }
+
+Database::Database(Session& session, QString name, bool temporary)
+    : session_(session), name_(std::move(name)), temporary_(temporary) {}
+
+QString Database::path() const {
+  for (const QString& p : params_)
+    if (p.startsWith(QLatin1String("path="), Qt::CaseInsensitive)) return p.mid(5).trimmed();
+  return {};
+}
+
+void Database::open() {
+  const QString folder = path();
+  if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    throw EngineError(QStringLiteral("Directory is busy or does not exist: %1 (alias %2)")
+                          .arg(QDir::toNativeSeparators(folder), name_),
+                      {ErrorCode::kFileNotFound});
+  connected_ = true;
+}
+
+void Database::close() {
+  if (!path().isEmpty()) session_.closeDatasetsIn(path());
+  connected_ = false;
+}
+
+Session::Session() = default;
+
+Session::~Session() { close(); }
+
+Database* Session::findDatabase(const QString& alias) const {
+  for (const auto& db : databases_)
+    if (db->name().compare(alias, Qt::CaseInsensitive) == 0) return db.get();
+  return nullptr;
+}
+
+Database& Session::database(const QString& alias) {
+  if (Database* db = findDatabase(alias)) return *db;
+  databases_.push_back(std::make_unique<Database>(*this, alias, false));
+  return *databases_.back();
+}
+
+QString Session::resolveFolder(const QString& databaseName) {
+  Database* db = findDatabase(databaseName);
+  if (!db) {
+    if (databaseName.isEmpty() || !QFileInfo(databaseName).isDir())
+      throw EngineError(QStringLiteral("Unknown database: %1").arg(databaseName), {ErrorCode::kFileNotFound});
+    return databaseName;
+  }
+  if (!db->connected()) db->open();
+  return db->path();
+}
+
+void Session::close() {
+  while (!datasets_.empty()) datasets_.begin()->first->close();
+  for (auto& db : databases_) db->close();
+  mirrors_.reset();
+}
+
+void Session::dropConnections() {
+  std::erase_if(databases_, [this](const std::unique_ptr<Database>& db) {
+    if (!db->temporary()) return false;
+    for (const auto& [ds, folder] : datasets_)
+      if (canonicalPathKey(folder) == canonicalPathKey(db->path())) return false;
+    return true;
+  });
+}
+
+MirrorCache& Session::mirrors() {
+  if (!mirrors_) mirrors_ = std::make_unique<MirrorCache>();
+  return *mirrors_;
+}
+
+void Session::registerDataset(Dataset* dataset, const QString& folder) { datasets_[dataset] = folder; }
+
+void Session::unregisterDataset(Dataset* dataset) { datasets_.erase(dataset); }
+
+void Session::closeDatasetsIn(const QString& folder) {
+  const QString key = canonicalPathKey(folder);
+  std::vector<Dataset*> doomed;
+  for (const auto& [ds, f] : datasets_)
+    if (canonicalPathKey(f) == key) doomed.push_back(ds);
+  for (Dataset* ds : doomed) ds->close();
+}
+
+void Session::flushTable(const QString& dbPath) {
+  const QString key = canonicalPathKey(dbPath);
+  for (const auto& [ds, folder] : datasets_)
+    if (auto* t = dynamic_cast<Table*>(ds); t && canonicalPathKey(t->path()) == key) t->flush();
+}
+
+bool Session::tableInUse(const QString& dbPath, const Table* except) const {
+  const QString key = canonicalPathKey(dbPath);
+  for (const auto& [ds, folder] : datasets_)
+    if (auto* t = dynamic_cast<const Table*>(ds); t && t != except && canonicalPathKey(t->path()) == key) return true;
+  return false;
+}
+
+}  // namespace tovantra::engine

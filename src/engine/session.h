@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace tovantra::engine {
+
+class Dataset;
+class MirrorCache;
+class Table;
+
+// A named connection: an alias bound to a folder by the parameter "Path=" + folder.
+class Database {
+ public:
+  Database(class Session& session, QString name, bool temporary);
+  const QString& name() const { return name_; }
+  QString driverName() const { return driver_; }
+  void setDriverName(const QString& driver) { driver_ = driver; }
+  const QStringList& params() const { return params_; }
+  void clearParams() { params_.clear(); }
+  void addParam(const QString& param) { params_.append(param); }
+  // Connects; the folder of "Path=" must exist, else EngineError naming it.
+  void open();
+  // Closes every dataset that uses this connection, then the connection.
+  void close();
+  bool connected() const { return connected_; }
+  bool temporary() const { return temporary_; }
+  // The folder of "Path=" (whatever the case of "Path"); empty when none is given.
+  QString path() const;
+
+ private:
+  Session& session_;
+  QString name_;
+  QString driver_ = QStringLiteral("STANDARD");
+  QStringList params_;
+  bool connected_ = false;
+  bool temporary_ = false;
+};
+
+// The database session: the connections, the datasets open on them, and the SQLite mirrors that
+// queries run on. One per program run (tests make their own).
+class Session {
+ public:
+  Session();
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // The connection named `alias` (without regard to case), created when missing.
+  Database& database(const QString& alias);
+  Database* findDatabase(const QString& alias) const;
+  // Folder that a dataset's database name stands for: an alias's path (opening the connection
+  // when needed) or, when no alias has that name, the name itself as a folder path.
+  QString resolveFolder(const QString& databaseName);
+
+  // Closes every dataset and connection.
+  void close();
+  // Closes temporary connections that no dataset uses.
+  void dropConnections();
+
+  QString netFileDir() const { return netFileDir_; }
+  void setNetFileDir(const QString& dir) { netFileDir_ = dir; }
+  QString privateDir() const { return privateDir_; }
+  void setPrivateDir(const QString& dir) { privateDir_ = dir; }
+
+  MirrorCache& mirrors();
+
+  // Bookkeeping of open datasets, for closing and for writing pending changes before queries.
+  void registerDataset(Dataset* dataset, const QString& folder);
+  void unregisterDataset(Dataset* dataset);
+  void closeDatasetsIn(const QString& folder);
+  // Writes the pending changes of open tables on the file `dbPath` so that readers see them.
+  void flushTable(const QString& dbPath);
+  // Whether a dataset other than `except` has the table `dbPath` open.
+  bool tableInUse(const QString& dbPath, const Table* except) const;
+
+ private:
+  std::vector<std::unique_ptr<Database>> databases_;
+  std::map<Dataset*, QString> datasets_;
+  std::unique_ptr<MirrorCache> mirrors_;
+  QString netFileDir_, privateDir_;
+};
+
+// Canonical form of a path for comparisons: absolute, cleaned, compared without regard to case.
+QString canonicalPathKey(const QString& path);
+
+}  // namespace tovantra::engine

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "dataset.h"
+#include "index_defs.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QFile;
+
+namespace tovantra::engine {
+
+class ParadoxTable;
+class Session;
+
+// Index options of the engine's own index definitions.
+struct IndexOptions {
+  bool primary = false;
+  bool unique = false;
+  bool caseInsensitive = false;
+  bool descending = false;
+};
+
+// An index of a table as callers see it: the primary key (empty name) and secondary indexes,
+// whether their definitions come from the table's own index files or from the engine's.
+struct TableIndex {
+  QString name;
+  QStringList fields;
+  IndexOptions options;
+};
+
+// A table opened by database name (alias or folder) and table name, with or without ".db". Rows
+// are read at open and kept in memory. Edits of existing records go straight to the file, in
+// place; appended records and structural rewrites are kept until flush(), close(), or a query
+// that reads the table, and then written as a whole new family.
+class Table : public Dataset {
+ public:
+  enum class State { Inactive, Browse, Edit, Insert };
+
+  explicit Table(Session& session);
+  ~Table() override;
+
+  void setDatabaseName(const QString& name) { databaseName_ = name; }
+  const QString& databaseName() const { return databaseName_; }
+  void setTableName(const QString& name) { tableName_ = name; }
+  const QString& tableName() const { return tableName_; }
+  void setExclusive(bool on) { exclusive_ = on; }
+  bool exclusive() const { return exclusive_; }
+  // The current index: by name ("" = primary key), or by field names separated by ';'.
+  void setIndexName(const QString& name);
+  void setIndexFieldNames(const QString& names);
+  const QString& indexName() const { return indexName_; }
+  QString indexFieldNames() const { return currentIndexFields().join(QLatin1Char(';')); }
+
+  // Opens the table. Throws "Table does not exist: NAME in FOLDER" (kFileNotFound), or
+  // kTableInUse (10243) when an exclusive open meets another user of the table.
+  void open() override;
+  void close() override;
+  bool exists();
+  QString path() const { return path_; }
+  State state() const { return state_; }
+
+  // Editing of the current record (edit) or of a new one (append); values set through a field
+  // are converted to its type, text longer than an alpha field is cut to its width.
+  void edit();
+  void append();
+  void setValue(int field, const Value& value);
+  void setValue(const QString& name, const Value& value) { setValue(fieldNumber(name), value); }
+  // Stores the edit. Key violations raise "Key violation in NAME.DB" (kKeyViolation).
+  void post();
+  void cancel();
+  // Writes appended records and pending rewrites to disk now.
+  void flush();
+
+  // Moves to the first record whose current-index fields equal `key`; false when none does.
+  bool findKey(const std::vector<Value>& key);
+
+  // Structure. Before createTable(): set the fields and the number of leading key fields.
+  void setFieldDefs(std::vector<FieldDef> fields) { fieldDefs_ = std::move(fields); }
+  const std::vector<FieldDef>& fieldDefs() const { return active_ ? fields_ : fieldDefs_; }
+  void setKeyFieldCount(int count) { keyFieldCount_ = count; }
+  void setTableLevel(int level) { tableLevel_ = level; }
+  // Creates (or replaces) the table on disk from the field definitions; the table stays closed.
+  void createTable();
+  // Deletes the table's whole file family; the table must be closed.
+  void deleteTable();
+  // The primary key (if any) and every secondary index the table's files define.
+  std::vector<TableIndex> indexDefs();
+  // Adds a secondary index definition; throws when the name exists or a field does not.
+  void addIndex(const QString& name, const QString& fields, const IndexOptions& options);
+  void deleteIndex(const QString& name);
+
+ protected:
+  std::vector<int> orderedRows() const override;
+  QString displayName() const override;
+
+ private:
+  QStringList currentIndexFields() const;
+  bool currentIndexCaseInsensitive() const;
+  void resolvePath();
+  void lockFile();
+  void reload();
+  void checkKey(const Record& record, int ignoreRow);
+  QString keyText(const Record& record) const;
+  Value converted(int field, const Value& value) const;
+  bool foreignStructures() const;
+  void writeInPlace(int row, const std::vector<std::pair<int, Value>>& changes);
+
+  Session& session_;
+  QString databaseName_, tableName_, path_, indexName_;
+  QStringList indexFields_;  // set through setIndexFieldNames
+  bool exclusive_ = false;
+  State state_ = State::Inactive;
+  Record buffer_;
+  std::vector<bool> changed_;
+  TableSchema schema_;
+  std::uint32_t autoInc_ = 0;
+  int structureStamp_ = 0;
+  bool dirty_ = false;
+  std::vector<FieldDef> fieldDefs_;
+  int keyFieldCount_ = 0;
+  int tableLevel_ = 7;
+  std::vector<TableIndex> secondary_;
+  std::unique_ptr<QFile> lock_;
+  std::unique_ptr<ParadoxTable> file_;  // the file as last read, for in-place updates
+  QHash<QString, int> keys_;                   // key text -> row, built when first needed
+  bool keysBuilt_ = false;
+};
+
+}  // namespace tovantra::engine

@@ -1,0 +1,162 @@
+// Editing a table: edit/append, setting values through fields, post and cancel.
+#include "codepage.h"
+#include "engine_error.h"
+#include "field_codec.h"
+#include "mirror_cache.h"
+#include "paradox_table.h"
+#include "session.h"
+#include "table.h"
+
+#include <QFileInfo>
+
+namespace tovantra::engine {
+
+namespace {
+
+[[noreturn]] void notValid(const FieldDef& f, const Value& v) {
+  throw EngineError(QStringLiteral("'%1' is not a valid %2 value for field %3").arg(v.toText(), fieldTypeName(f.type), f.name),
+                    {ErrorCode::kValueDoesNotFit});
+}
+
+// Text cut to what an alpha field of `width` bytes holds in its code page.
+QString cutToWidth(const QString& text, int width, const CodePage& cp) {
+  QString out = text.left(width);
+  while (!out.isEmpty() && cp.encode(out).size() > width) out.chop(1);
+  return out;
+}
+
+}  // namespace
+
+Value Table::converted(int field, const Value& v) const {
+  const FieldDef& f = fields_[std::size_t(field)];
+  if (v.isNull()) return v;
+  const CodePage& cp = CodePage::forTable(schema_.codePage, schema_.sortOrder);
+  if (f.type == FieldType::Alpha) {
+    const QString text = v.toText();
+    return text.isEmpty() ? Value() : Value::text(cutToWidth(text, f.size, cp));
+  }
+  if (f.type == FieldType::Memo) return Value::text(v.toText());
+  Value out = v;
+  if (isIntegerType(f.type) && v.kind() != Value::Kind::Integer) {
+    bool ok = v.kind() != Value::Kind::Text;
+    const qint64 i = ok ? v.toInt() : v.rawText().trimmed().toLongLong(&ok);
+    if (!ok) notValid(f, v);
+    out = Value::integer(i);
+  } else if (isFloatType(f.type) && v.kind() != Value::Kind::Float) {
+    bool ok = v.kind() != Value::Kind::Text;
+    const double d = ok ? v.toDouble() : v.rawText().trimmed().toDouble(&ok);
+    if (!ok) notValid(f, v);
+    out = Value::number(d);
+  } else if (f.type == FieldType::Logical && v.kind() != Value::Kind::Logical) {
+    out = Value::logical(v.kind() == Value::Kind::Text ? v.rawText().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 : v.toBool());
+  }
+  if (!isBlobType(f.type)) {
+    QByteArray scratch(f.recordBytes(), '\0');
+    encodeField(f, out, reinterpret_cast<std::uint8_t*>(scratch.data()), cp, nullptr);  // throws when it does not fit
+  }
+  return out;
+}
+
+void Table::edit() {
+  requireActive("Edit");
+  if (state_ == State::Edit || state_ == State::Insert) return;
+  const int row = currentRow();
+  if (row < 0) throw EngineError(QStringLiteral("No record to edit in %1").arg(tableName_), {ErrorCode::kGeneral});
+  buffer_ = rows_[std::size_t(row)];
+  changed_.assign(fields_.size(), false);
+  state_ = State::Edit;
+}
+
+void Table::append() {
+  requireActive("Append");
+  if (state_ == State::Edit || state_ == State::Insert) cancel();
+  buffer_ = Record(fields_.size());
+  changed_.assign(fields_.size(), false);
+  state_ = State::Insert;
+}
+
+void Table::setValue(int field, const Value& value) {
+  if (state_ != State::Edit && state_ != State::Insert)
+    throw EngineError(QStringLiteral("Dataset not in edit or insert mode: %1").arg(tableName_), {ErrorCode::kGeneral});
+  if (field < 0 || field >= int(fields_.size()))
+    throw EngineError(QStringLiteral("Field number %1 out of range in %2").arg(field + 1).arg(tableName_), {ErrorCode::kFieldNotFound});
+  buffer_[std::size_t(field)] = converted(field, value);
+  changed_[std::size_t(field)] = true;
+}
+
+void Table::cancel() {
+  if (state_ == State::Edit || state_ == State::Insert) state_ = State::Browse;
+  buffer_.clear();
+}
+
+QString Table::keyText(const Record& record) const {
+  QString key;
+  for (int i = 0; i < schema_.keyFields; ++i) {
+    const Value& v = record[std::size_t(i)];
+    key += QString::number(int(v.kind())) + QLatin1Char(':') + v.toText() + QChar(0x1F);
+  }
+  return key;
+}
+
+void Table::checkKey(const Record& record, int ignoreRow) {
+  if (schema_.keyFields == 0) return;
+  if (!keysBuilt_) {
+    keys_.clear();
+    for (std::size_t r = 0; r < rows_.size(); ++r) keys_.insert(keyText(rows_[r]), int(r));
+    keysBuilt_ = true;
+  }
+  const auto it = keys_.constFind(keyText(record));
+  if (it != keys_.constEnd() && *it != ignoreRow)
+    throw EngineError(QStringLiteral("Key violation in %1").arg(QFileInfo(path_).fileName()), {ErrorCode::kKeyViolation});
+}
+
+void Table::writeInPlace(int row, const std::vector<std::pair<int, Value>>& changes) {
+  try {
+    file_->updateRecord(std::uint32_t(row), changes);
+  } catch (const EngineError& e) {
+    if (!e.hasCode(ErrorCode::kUnsupported) || foreignStructures()) throw;
+    dirty_ = true;  // our own table: the whole family is rewritten with its indexes
+  }
+}
+
+void Table::post() {
+  if (state_ != State::Edit && state_ != State::Insert) return;
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    if (fields_[i].type == FieldType::AutoInc && buffer_[i].isNull() && state_ == State::Insert)
+      buffer_[i] = Value::integer(qint64(autoInc_ + 1));
+  }
+  if (state_ == State::Insert) {
+    checkKey(buffer_, -1);
+    if (foreignStructures())
+      throw EngineError(QStringLiteral("Cannot add records to %1: its indexes or protection are kept by another program")
+                            .arg(QFileInfo(path_).fileName()),
+                        {ErrorCode::kUnsupported});
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+      if (fields_[i].type == FieldType::AutoInc) autoInc_ = std::max<std::uint32_t>(autoInc_, std::uint32_t(std::max<qint64>(0, buffer_[i].toInt())));
+    rows_.push_back(buffer_);
+    if (keysBuilt_) keys_.insert(keyText(buffer_), int(rows_.size() - 1));
+    dirty_ = true;
+    state_ = State::Browse;
+    buffer_.clear();
+    rebuildView(int(rows_.size() - 1));
+    return;
+  }
+  const int row = currentRow();
+  const bool keyChanged = std::any_of(changed_.begin(), changed_.begin() + std::min<std::size_t>(changed_.size(), std::size_t(schema_.keyFields)), [](bool c) { return c; });
+  if (keyChanged) checkKey(buffer_, row);
+  std::vector<std::pair<int, Value>> changes;
+  for (std::size_t i = 0; i < fields_.size(); ++i)
+    if (changed_[i]) changes.emplace_back(int(i), buffer_[i]);
+  if (!dirty_ && !changes.empty()) writeInPlace(row, changes);
+  if (keyChanged && keysBuilt_) {
+    keys_.remove(keyText(rows_[std::size_t(row)]));
+    keys_.insert(keyText(buffer_), row);
+  }
+  rows_[std::size_t(row)] = buffer_;
+  state_ = State::Browse;
+  buffer_.clear();
+  session_.mirrors().invalidate(path_);
+  rebuildView(row);
+}
+
+}  // namespace tovantra::engine

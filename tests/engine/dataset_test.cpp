@@ -1,0 +1,262 @@
+// Tables, queries and batch moves through a session, on small tables made in the test.
+#include "batch_move.h"
+#include "engine_error.h"
+#include "engine_fixtures.h"
+#include "paradox_table.h"
+#include "query.h"
+#include "session.h"
+#include "table.h"
+#include "table_writer.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tovantra::engine;
+using namespace tovantra::engine::testing;
+
+namespace {
+
+class DatasetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TableSchema phases;
+    phases.fields = {field("Link_Phs", FieldType::Long, 4), field("Name", FieldType::Alpha, 10)};
+    phases.keyFields = 1;
+    writeTable(path("PHASE.DB"), phases,
+               {{Value::integer(1), Value::text(QStringLiteral("Rough"))}, {Value::integer(2), Value::text(QStringLiteral("Finish"))},
+                {Value::integer(3), Value::text(QStringLiteral("Extra"))}});
+    TableSchema items;
+    items.fields = {field("Link_QuantivPrd", FieldType::Long, 4), field("Link_phs", FieldType::Long, 4),
+                    field("Qty", FieldType::Number, 8), field("Reference", FieldType::Alpha, 12), field("M3", FieldType::Short, 2)};
+    items.keyFields = 1;
+    std::vector<Record> rows;
+    for (int i = 1; i <= 6; ++i)
+      rows.push_back({Value::integer(i), i == 6 ? Value() : Value::integer(i % 2 + 1), Value::number(i * 1.5),
+                      i == 4 ? Value() : Value::text(QStringLiteral("R%1").arg(i)), Value()});
+    writeTable(path("QNTV_PRD.DB"), items, rows);
+    session_.database(QStringLiteral("ProjectAlias")).addParam(QStringLiteral("Path=") + dir_.path());
+  }
+  QString path(const char* name) const { return QDir(dir_.path()).filePath(QString::fromLatin1(name)); }
+  std::unique_ptr<Table> table(const char* name) {
+    auto t = std::make_unique<Table>(session_);
+    t->setDatabaseName(QStringLiteral("ProjectAlias"));
+    t->setTableName(QString::fromLatin1(name));
+    return t;
+  }
+  std::unique_ptr<Query> query(const QString& sql) {
+    auto q = std::make_unique<Query>(session_);
+    q->setDatabaseName(QStringLiteral("ProjectAlias"));
+    q->sql() = sql.split(QLatin1Char('\n'));
+    return q;
+  }
+  static std::vector<QString> column(Dataset& d, const char* field) {
+    std::vector<QString> out;
+    for (d.first(); !d.eof(); d.next()) out.push_back(d.asString(QString::fromLatin1(field)));
+    return out;
+  }
+  QTemporaryDir dir_;
+  Session session_;
+};
+
+}  // namespace
+
+TEST_F(DatasetTest, TablesOpenByNameWithoutRegardToCase) {
+  for (const char* name : {"qntv_prd.db", "Qntv_prd.db", "QNTV_PRD"}) {
+    auto t = table(name);
+    t->open();
+    EXPECT_EQ(t->recordCount(), 6) << name;
+  }
+  auto missing = table("QNTV_CST.db");
+  try {
+    missing->open();
+    FAIL();
+  } catch (const EngineError& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("Table does not exist: QNTV_CST.db in %1").arg(QDir::toNativeSeparators(dir_.path())));
+  }
+  auto t = table("qntv_prd.db");
+  t->open();
+  EXPECT_THROW(t->value(QStringLiteral("COSTTYPE")), EngineError);
+  EXPECT_EQ(t->asString(QStringLiteral("reference")), QStringLiteral("R1"));
+}
+
+TEST_F(DatasetTest, FilterForms) {
+  struct Case {
+    const char* filter;
+    std::vector<QString> ids;
+  };
+  const Case cases[] = {
+      {"Link_Phs=2", {"1", "3", "5"}},
+      {"Link_phs = 1 AND Qty > 3", {"4"}},
+      {"Link_Phs=1 OR Reference = 'R5'", {"2", "4", "5"}},
+      {"Reference = ''", {"4"}},
+      {"NOT (Link_Phs = 2)", {"2", "4", "6"}},
+      {"Reference <> \"R1\"", {"2", "3", "5", "6"}},
+      {"(Qty >= 3) and (Qty <= 6)", {"2", "3", "4"}},
+  };
+  auto t = table("qntv_prd.db");
+  t->open();
+  t->setFiltered(true);
+  for (const Case& c : cases) {
+    t->setFilter(QString::fromLatin1(c.filter));
+    EXPECT_EQ(column(*t, "Link_QuantivPrd"), c.ids) << c.filter;
+    EXPECT_EQ(t->recordCount(), int(c.ids.size())) << c.filter;
+  }
+  EXPECT_THROW(t->setFilter(QStringLiteral("Reference = 'open")), EngineError);
+  EXPECT_THROW(t->setFilter(QStringLiteral("Nope = 1")), EngineError);
+}
+
+TEST_F(DatasetTest, IndexesOrderAndFindKeys) {
+  auto t = table("phase.db");
+  t->open();
+  EXPECT_EQ(column(*t, "Name"), (std::vector<QString>{"Rough", "Finish", "Extra"}));
+  t->setIndexFieldNames(QStringLiteral("Name"));
+  EXPECT_EQ(column(*t, "Name"), (std::vector<QString>{"Extra", "Finish", "Rough"}));
+  EXPECT_TRUE(t->findKey({Value::text(QStringLiteral("Rough"))}));
+  EXPECT_EQ(t->asInteger(QStringLiteral("Link_Phs")), 1);
+  t->close();
+
+  t->addIndex(QStringLiteral("ByName"), QStringLiteral("NAME"), {false, false, true, true});
+  EXPECT_THROW(t->addIndex(QStringLiteral("byname"), QStringLiteral("Name"), {}), EngineError);
+  t->open();
+  const auto defs = t->indexDefs();
+  ASSERT_EQ(defs.size(), 2u);
+  EXPECT_TRUE(defs[0].options.primary);
+  EXPECT_EQ(defs[1].fields, QStringList{QStringLiteral("Name")});
+  t->setIndexName(QStringLiteral("ByName"));
+  EXPECT_EQ(column(*t, "Name"), (std::vector<QString>{"Rough", "Finish", "Extra"}));  // descending
+  EXPECT_TRUE(t->findKey({Value::text(QStringLiteral("finish"))}));                    // case-insensitive
+  t->setIndexName(QString());
+  EXPECT_TRUE(t->findKey({Value::integer(3)}));
+  EXPECT_EQ(t->asString(QStringLiteral("Name")), QStringLiteral("Extra"));
+  t->deleteIndex(QStringLiteral("ByName"));
+  EXPECT_EQ(t->indexDefs().size(), 1u);
+}
+
+TEST_F(DatasetTest, EditsGoToTheFileAndLaterQueriesSeeThem) {
+  auto q = query(QStringLiteral("SELECT COUNT(*) AS N FROM \"qntv_prd.db\" P WHERE P.M3 = 1"));
+  q->open();
+  EXPECT_EQ(q->asInteger(QStringLiteral("n")), 0);
+  q->close();
+
+  auto t = table("QNTV_PRD.db");
+  t->setFilter(QStringLiteral("Link_Phs=2"));
+  t->setFiltered(true);
+  t->open();
+  for (t->first(); !t->eof(); t->next()) {
+    t->edit();
+    t->setValue(QStringLiteral("M3"), Value::integer(1));
+    t->setValue(QStringLiteral("REFERENCE"), Value::text(QStringLiteral("VT WorkOrder: December 11, 2026 - 09:15")));
+    t->post();
+  }
+  // Still open: the file already holds the edits, the text cut to the field's 12 characters.
+  ParadoxTable file(path("QNTV_PRD.DB"));
+  const auto rows = file.readAll();
+  EXPECT_EQ(rows[0][4].toInt(), 1);
+  EXPECT_EQ(rows[0][3].toText(), QStringLiteral("VT WorkOrder"));
+  EXPECT_TRUE(rows[1][4].isNull());
+
+  q->open();
+  EXPECT_EQ(q->asInteger(QStringLiteral("N")), 3);
+}
+
+TEST_F(DatasetTest, AppendedRowsReachTheFileAndQueries) {
+  auto t = table("phase");
+  t->open();
+  t->append();
+  t->setValue(QStringLiteral("Link_Phs"), Value::integer(7));
+  t->setValue(QStringLiteral("Name"), Value::text(QStringLiteral("Punch list items")));  // cut to 10
+  t->post();
+  t->append();
+  t->setValue(0, Value::integer(2));
+  try {
+    t->post();
+    FAIL() << "duplicate key posted";
+  } catch (const EngineError& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("Key violation in PHASE.DB"));
+    EXPECT_TRUE(e.hasCode(ErrorCode::kKeyViolation));
+  }
+  t->cancel();
+  auto q = query(QStringLiteral("SELECT Name FROM phase.db WHERE Link_Phs = :Phs"));
+  q->setParam(QStringLiteral("Phs"), Value::integer(7));
+  q->open();
+  ASSERT_EQ(q->recordCount(), 1);
+  EXPECT_EQ(q->asString(QStringLiteral("NAME")), QStringLiteral("Punch list"));
+  t->close();
+  EXPECT_EQ(ParadoxTable(path("PHASE.DB")).recordCount(), 4u);
+}
+
+TEST_F(DatasetTest, QueriesReadBlanksAsEmptyAndZero) {
+  auto q = query(QStringLiteral("SELECT P.Link_QuantivPrd, P.Reference, H.Name AS PhaseName\n"
+                                "FROM \"qntv_prd.db\" P LEFT OUTER JOIN \"phase.db\" H ON (P.Link_phs = H.Link_Phs)\n"
+                                "ORDER BY P.Link_QuantivPrd"));
+  q->open();
+  ASSERT_EQ(q->recordCount(), 6);
+  q->moveTo(3);
+  EXPECT_EQ(q->asString(QStringLiteral("Reference")), QString());
+  q->moveTo(5);
+  EXPECT_TRUE(q->isNull(QStringLiteral("phasename")));
+  EXPECT_EQ(q->asInteger(QStringLiteral("PhaseName")), 0);
+  EXPECT_EQ(q->asString(QStringLiteral("PhaseName")), QString());
+
+  q->close();
+  q->setSqlLine(2, QStringLiteral("ORDER BY P.Link_QuantivPrd DESC"));
+  q->open();
+  EXPECT_EQ(q->asInteger(QStringLiteral("Link_QuantivPrd")), 6);
+  q->close();
+  auto bad = query(QStringLiteral("SELECT Nope FROM \"qntv_prd.db\""));
+  EXPECT_THROW(bad->open(), EngineError);
+  auto missingParam = query(QStringLiteral("SELECT * FROM \"qntv_prd.db\" WHERE Link_phs = :Phs"));
+  EXPECT_THROW(missingParam->open(), EngineError);
+}
+
+TEST_F(DatasetTest, ExclusiveOpenMeetsOtherUsers) {
+  auto reader = table("phase.db");
+  reader->open();
+  auto exclusive = table("PHASE");
+  exclusive->setExclusive(true);
+  try {
+    exclusive->open();
+    FAIL();
+  } catch (const EngineError& e) {
+    EXPECT_TRUE(e.hasCode(ErrorCode::kTableInUse)) << e.what();
+  }
+  reader->close();
+  EXPECT_NO_THROW(exclusive->open());
+}
+
+TEST_F(DatasetTest, BatchMoveStopsAtTheFirstBadRow) {
+  auto dest = table("XPHASE.DB");
+  dest->setFieldDefs({field("Link_Phs", FieldType::Long, 4), field("Name", FieldType::Alpha, 5)});
+  dest->setKeyFieldCount(1);
+  dest->createTable();
+
+  // First move: Rough (5 chars) and Extra fit; Finish (6) does not.
+  auto source = query(QStringLiteral("SELECT Link_Phs, Name FROM phase.db ORDER BY Link_Phs"));
+  BatchMove move;
+  move.setSource(source.get());
+  move.setDestination(dest.get());
+  try {
+    move.execute();
+    FAIL();
+  } catch (const EngineError& e) {
+    EXPECT_TRUE(e.hasCode(ErrorCode::kValueDoesNotFit)) << e.what();
+  }
+  EXPECT_EQ(move.movedCount(), 1);
+  EXPECT_EQ(ParadoxTable(path("XPHASE.DB")).recordCount(), 1u);
+
+  // Second move: key 1 is already there.
+  auto again = query(QStringLiteral("SELECT Link_Phs AS Id, Name AS Label FROM phase.db WHERE Link_Phs <> 2"));
+  move.setSource(again.get());
+  move.mappings() = {QStringLiteral("Link_Phs=Id"), QStringLiteral("Name=Label")};
+  try {
+    move.execute();
+    FAIL();
+  } catch (const EngineError& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("Key violation in XPHASE.DB"));
+  }
+  EXPECT_EQ(move.movedCount(), 0);
+  dest->open();
+  EXPECT_EQ(column(*dest, "Name"), std::vector<QString>{"Rough"});
+}
