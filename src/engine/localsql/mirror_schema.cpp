@@ -84,6 +84,10 @@ QString createMirrorIndexSql(const QString& mirrorName, const QString& fieldName
            quoteIdentifier(mirrorName), quoteIdentifier(fieldName));
 }
 
+QString analyzeMirrorSql(const QString& mirrorName) {
+  return QStringLiteral("ANALYZE ") + quoteIdentifier(mirrorName);
+}
+
 QString mirrorDateText(QDate date) {
   return QString::asprintf("%04d-%02d-%02d", date.year(), date.month(), date.day());
 }

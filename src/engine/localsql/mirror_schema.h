@@ -55,8 +55,13 @@ QString createMirrorTableSql(const TableSchema& schema, const QString& mirrorNam
 QString insertMirrorRowSql(const TableSchema& schema, const QString& mirrorName);
 
 // CREATE INDEX IF NOT EXISTS statement for one field of a mirror (see
-// TableReference::indexHints); the index is named after the mirror and the field.
+// TableReference::indexHints); the index is named after the mirror and the field. Run
+// analyzeMirrorSql after adding indexes: without statistics SQLite takes any indexed "=" for
+// selective and may walk half the table through an index on a field such as GrpType.
 QString createMirrorIndexSql(const QString& mirrorName, const QString& fieldName);
+
+// ANALYZE statement for one mirror (statistics that let SQLite choose the right index).
+QString analyzeMirrorSql(const QString& mirrorName);
 
 // SQL identifier in double quotes, inner quotes doubled.
 QString quoteIdentifier(const QString& name);

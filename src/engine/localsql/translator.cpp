@@ -49,14 +49,18 @@ std::vector<Parameter> parametersOf(const std::vector<Token>& tokens) {
   return params;
 }
 
-// Adds to `hints` (per table) the fields that an "=" compares, anywhere in `e`.
+// Adds to `hints` (per table) the fields that an "=" compares with another column, a parameter
+// or a number. Fields compared with a string constant are left out: in these queries they hold
+// type codes ("C", "L") that an index would not narrow down.
 void collectEqualities(const Expr& e, std::vector<std::vector<int>>& hints) {
   if (e.kind == Expr::Kind::Binary && e.text == u"=") {
-    for (const ExprPtr& side : e.args) {
-      if (side->kind != Expr::Kind::Column) continue;
-      std::vector<int>& fields = hints[size_t(side->table)];
-      if (std::find(fields.begin(), fields.end(), side->field) == fields.end()) {
-        fields.push_back(side->field);
+    for (size_t i = 0; i < 2; ++i) {
+      const Expr& side = *e.args[i];
+      const Expr& other = *e.args[1 - i];
+      if (side.kind != Expr::Kind::Column || other.kind == Expr::Kind::String) continue;
+      std::vector<int>& fields = hints[size_t(side.table)];
+      if (std::find(fields.begin(), fields.end(), side.field) == fields.end()) {
+        fields.push_back(side.field);
       }
     }
   }

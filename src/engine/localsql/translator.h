@@ -26,8 +26,9 @@ struct TableReference {
   QString nameAsWritten;  // quotes removed
   QString correlation;    // explicit correlation name as written; empty when none
   QString mirrorName;
-  // Fields of this table (table spelling) that the joins and the WHERE clause compare with
-  // "=": indexing them on the mirror (createMirrorIndexSql) keeps lookups from scanning.
+  // Fields of this table (table spelling) that the joins and the WHERE clause compare with "="
+  // to a column, a parameter or a number: indexing them on the mirror (createMirrorIndexSql)
+  // keeps lookups from scanning.
   std::vector<QString> indexHints;
 };
 

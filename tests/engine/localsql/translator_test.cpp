@@ -128,24 +128,39 @@ TEST(PrepareConnection, LeftOverDoubleQuotedConstantFailsLoudly) {
 
 TEST(Translate, IndexHintsLetLookupsUseIndexes) {
   TestDb db;
-  db.addTable("xQvItems", parseSchema("LINEID:Long|LINK_PHS:Long|LINK_LOC:Long", "intl"), {});
-  db.addTable("xQvCosts", parseSchema("LINK_QUANTIVPRD:Long|GRPTYPE:Alpha|QTY:Number", "intl"), {});
+  std::vector<std::vector<QVariant>> items;
+  std::vector<std::vector<QVariant>> costs;
+  for (int i = 1; i <= 300; ++i) {
+    items.push_back({i, i % 7, i % 11});
+    costs.push_back({i, i % 50 == 0 ? "C" : "L", i % 3 == 0 ? "L0" : "L1", "Fit", 1.5});
+  }
+  db.addTable("xQvItems", parseSchema("LINEID:Long|LINK_PHS:Long|LINK_LOC:Long", "intl"), items);
+  db.addTable(
+      "xQvCosts",
+      parseSchema("LINK_QUANTIVPRD:Long|GRPTYPE:Alpha|GRPTYPE2:Alpha|DESCT:Alpha|QTY:Number",
+                  "intl"),
+      costs);
   const Translation t = translate(
-      "SELECT SUM(C.Qty) as SumQty, T.Link_Phs FROM xQvItems AS T JOIN xQvCosts as C ON "
-      "T.LineId=C.Link_QuantivPrd WHERE (C.GrpType=\"L\")AND(T.LineID=3) GROUP BY T.Link_Phs",
+      "SELECT C.GrpType2, SUM(C.Qty) as SumQty, T.Link_Phs FROM xQvItems AS T JOIN xQvCosts as C "
+      "ON T.LineId=C.Link_QuantivPrd WHERE (C.GrpType=\"L\")AND(T.LineID=3) "
+      "GROUP BY T.Link_Phs, C.GrpType2, C.Desct",
       db.resolver());
   ASSERT_EQ(t.tables.size(), 2u);
   EXPECT_EQ(t.tables[0].indexHints, (std::vector<QString>{"LINEID"}));
-  EXPECT_EQ(t.tables[1].indexHints, (std::vector<QString>{"LINK_QUANTIVPRD", "GRPTYPE"}));
+  EXPECT_EQ(t.tables[1].indexHints, (std::vector<QString>{"LINK_QUANTIVPRD"}));
   for (const TableReference& ref : t.tables) {
     for (const QString& field : ref.indexHints) {
       db.runSqlite(createMirrorIndexSql(ref.mirrorName, field));
       db.runSqlite(createMirrorIndexSql(ref.mirrorName, field));  // a second time is harmless
     }
+    db.runSqlite(analyzeMirrorSql(ref.mirrorName));
   }
+  // The line's costs are found through the link, not by walking every labour line.
   const QString plan = db.runSqlite("EXPLAIN QUERY PLAN " + t.sql).join(u'\n');
-  EXPECT_TRUE(plan.contains("USING INDEX")) << plan.toStdString();
+  EXPECT_TRUE(plan.contains("m_xqvcosts__link_quantivprd")) << plan.toStdString();
+  EXPECT_FALSE(plan.contains("grptype")) << plan.toStdString();
   EXPECT_FALSE(plan.contains("AUTOMATIC")) << plan.toStdString();
+  EXPECT_EQ(db.runSqlite(t.sql), QStringList{"L0|1.5|3"});
 }
 
 }  // namespace
