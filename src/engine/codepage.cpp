@@ -5,6 +5,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <string>
 #include <mutex>
@@ -91,6 +92,19 @@ QString iconvDecode(const QByteArray& name, const char* data, int len) {
   return out;
 }
 
+// Eight bytes at a time: most text in real tables is plain ASCII.
+bool isAscii(const char* data, int n) {
+  std::uint64_t bits = 0;
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, data + i, 8);
+    bits |= word;
+  }
+  for (; i < n; ++i) bits |= static_cast<unsigned char>(data[i]);
+  return (bits & 0x8080808080808080ull) == 0;
+}
+
 }  // namespace
 
 CodePage::CodePage(int number, const char* iconvName)
@@ -103,6 +117,8 @@ CodePage::CodePage(int number, const char* iconvName)
     toUnicode_[std::size_t(b)] = s.size() == 1 ? s.at(0).unicode() : char16_t(0xFFFD);
     if (toUnicode_[std::size_t(b)] != 0xFFFD) fromUnicode_->map.insert(toUnicode_[std::size_t(b)], byte);
   }
+  asciiIdentity_ = true;
+  for (int b = 0; b < 0x80; ++b) asciiIdentity_ = asciiIdentity_ && toUnicode_[std::size_t(b)] == char16_t(b);
 }
 
 CodePage::~CodePage() = default;
@@ -126,9 +142,10 @@ const CodePage& CodePage::forTable(int codePage, const QString& sortOrder) {
 }
 
 QString CodePage::decode(const char* data, int len) const {
-  int n = 0;
-  while (n < len && data[n] != 0) ++n;
+  const void* nul = len > 0 ? std::memchr(data, 0, std::size_t(len)) : nullptr;
+  const int n = nul ? int(static_cast<const char*>(nul) - data) : std::max(len, 0);
   if (!singleByte_) return decodeMultiByte(data, n);
+  if (asciiIdentity_ && isAscii(data, n)) return QString::fromLatin1(data, n);
   QString out(n, Qt::Uninitialized);
   QChar* dst = out.data();
   for (int i = 0; i < n; ++i) dst[i] = QChar(toUnicode_[static_cast<unsigned char>(data[i])]);

@@ -34,6 +34,7 @@ class CodePage {
   int number_;
   QByteArray iconvName_;
   bool singleByte_ = true;
+  bool asciiIdentity_ = false;  // bytes below 0x80 are ASCII: plain text decodes in bulk
   std::array<char16_t, 256> toUnicode_{};
   struct Reverse;
   std::unique_ptr<Reverse> fromUnicode_;

@@ -37,8 +37,9 @@ void encodeSortableDouble(double v, std::uint8_t* out) {
 }
 
 double decodeSortableDouble(const std::uint8_t* p) {
-  std::uint64_t bits = 0;
-  for (int i = 0; i < 8; ++i) bits = (bits << 8) | p[i];
+  std::uint64_t bits;
+  std::memcpy(&bits, p, 8);
+  bits = __builtin_bswap64(bits);
   bits = (bits >> 63) ? bits & ~(std::uint64_t(1) << 63) : ~bits;
   double v;
   std::memcpy(&v, &bits, 8);
@@ -48,6 +49,11 @@ double decodeSortableDouble(const std::uint8_t* p) {
 namespace {
 
 bool allZero(const std::uint8_t* p, int n) {
+  if (n == 8 || n == 4) {
+    std::uint64_t v = 0;
+    std::memcpy(&v, p, std::size_t(n));
+    return v == 0;
+  }
   for (int i = 0; i < n; ++i)
     if (p[i]) return false;
   return true;
@@ -125,12 +131,12 @@ BlobRef blobRefOf(const FieldDef& field, const std::uint8_t* bytes) {
 }
 
 Value decodeField(const FieldDef& f, const std::uint8_t* p, const CodePage& cp, BlobReader* blobs) {
+  if (f.type == FieldType::Alpha)  // NUL-padded: a blank alpha starts with NUL
+    return p[0] == 0 ? Value() : Value::text(cp.decode(reinterpret_cast<const char*>(p), f.size));
   if (isBlobType(f.type)) return decodeBlob(f, p, cp, blobs);
   const int n = f.recordBytes();
   if (allZero(p, n)) return {};
   switch (f.type) {
-    case FieldType::Alpha:
-      return Value::text(cp.decode(reinterpret_cast<const char*>(p), n));
     case FieldType::Short: case FieldType::Long: case FieldType::AutoInc:
       return Value::integer(decodeSortableInt(p, n));
     case FieldType::Date:

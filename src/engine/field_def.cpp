@@ -13,16 +13,6 @@ bool isKnownFieldType(std::uint8_t code) {
   }
 }
 
-bool isBlobType(FieldType type) {
-  switch (type) {
-    case FieldType::Memo: case FieldType::Blob: case FieldType::FmtMemo:
-    case FieldType::Ole: case FieldType::Graphic:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool isTextType(FieldType type) { return type == FieldType::Alpha || type == FieldType::Memo; }
 
 bool isIntegerType(FieldType type) {

@@ -29,7 +29,10 @@ enum class FieldType : std::uint8_t {
 };
 
 bool isKnownFieldType(std::uint8_t code);
-bool isBlobType(FieldType type);  // memo, formatted memo, BLOB, OLE, graphic
+// Memo, formatted memo, BLOB, OLE, graphic: the codes 0x0C..0x10.
+inline bool isBlobType(FieldType type) {
+  return std::uint8_t(type) >= 0x0C && std::uint8_t(type) <= 0x10;
+}
 bool isTextType(FieldType type);  // alpha and memo: text in the table's code page
 bool isIntegerType(FieldType type);  // short, long, autoincrement
 bool isFloatType(FieldType type);    // number, money, BCD

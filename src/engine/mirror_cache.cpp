@@ -108,6 +108,7 @@ void MirrorCache::fill(const QString& dbPath, Entry& entry) {
     entry.table.mirrorName = QStringLiteral("m%1_%2").arg(++counter_).arg(QFileInfo(dbPath).completeBaseName().toLower());
   else
     exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(localsql::quoteIdentifier(entry.table.mirrorName)));
+  forgetIndexes(entry.table.mirrorName);
   entry.table.schema = file.schema();
   exec(localsql::createMirrorTableSql(entry.table.schema, entry.table.mirrorName));
   exec(QStringLiteral("BEGIN"));
@@ -130,8 +131,18 @@ void MirrorCache::fill(const QString& dbPath, Entry& entry) {
   }
 }
 
+void MirrorCache::forgetIndexes(const QString& mirrorName) {
+  const QString prefix = mirrorName + QLatin1Char('\n');
+  for (auto it = indexed_.begin(); it != indexed_.end();) it = it->startsWith(prefix) ? indexed_.erase(it) : std::next(it);
+}
+
 void MirrorCache::ensureIndex(const QString& mirrorName, const QString& field) {
+  const QString key = mirrorName + QLatin1Char('\n') + field.toLower();
+  if (indexed_.contains(key)) return;
   exec(localsql::createMirrorIndexSql(mirrorName, field));
+  // Without statistics SQLite may prefer a scan over the new index.
+  exec(localsql::analyzeMirrorSql(mirrorName));
+  indexed_.insert(key);
 }
 
 }  // namespace tovantra::engine

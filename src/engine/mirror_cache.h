@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <map>
+#include <set>
 
 struct sqlite3;
 
@@ -44,10 +45,12 @@ class MirrorCache {
   static Stamp stampOf(const QString& path);
   void fill(const QString& dbPath, Entry& entry);
   void exec(const QString& sql);
+  void forgetIndexes(const QString& mirrorName);
 
   sqlite3* db_ = nullptr;
   std::map<QString, Entry> entries_;
   int counter_ = 0;
+  std::set<QString> indexed_;  // mirror + '\n' + field of the indexes made so far
 };
 
 }  // namespace tovantra::engine

@@ -32,7 +32,9 @@ class Value {
   Value(Value&& other) noexcept;
   Value& operator=(const Value& other);
   Value& operator=(Value&& other) noexcept;
-  ~Value() { destroy(); }
+  ~Value() {
+    if (kind_ == Kind::Text || kind_ == Kind::Binary) destroy();
+  }
 
   static Value integer(qint64 v) { return Value(Kind::Integer, v); }
   static Value number(double v);
