@@ -46,6 +46,16 @@ QString fieldTypeName(FieldType type) {
   return QStringLiteral("type 0x%1").arg(int(type), 2, 16, QLatin1Char('0'));
 }
 
+int fixedFieldSize(FieldType type) {
+  switch (type) {
+    case FieldType::Short: return 2;
+    case FieldType::Logical: return 1;
+    case FieldType::Money: case FieldType::Number: case FieldType::Timestamp: return 8;
+    case FieldType::Date: case FieldType::Time: case FieldType::Long: case FieldType::AutoInc: return 4;
+    default: return 0;
+  }
+}
+
 int minimumLevelFor(FieldType type) {
   switch (type) {
     case FieldType::Memo: case FieldType::Blob: case FieldType::FmtMemo:

@@ -37,6 +37,9 @@ bool isTextType(FieldType type);  // alpha and memo: text in the table's code pa
 bool isIntegerType(FieldType type);  // short, long, autoincrement
 bool isFloatType(FieldType type);    // number, money, BCD
 QString fieldTypeName(FieldType type);  // "Alpha", "Long", ... for messages and dumps
+// Bytes of the types whose size is fixed (short 2, logical 1, money/number/timestamp 8, the others
+// of date, time, long and autoincrement 4); 0 for alpha, bytes, BCD and blob types.
+int fixedFieldSize(FieldType type);
 // Lowest table level (3, 4, 5, 7) whose file format can hold the type.
 int minimumLevelFor(FieldType type);
 

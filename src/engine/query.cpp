@@ -7,6 +7,9 @@
 #include "table_family.h"
 #include "localsql/translator.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <sqlite3.h>
 
 namespace tovantra::engine {
@@ -94,7 +97,9 @@ void Query::open() {
   const localsql::TableResolver resolve = [&](const QString& written) {
     QString alias, name = written, dir = folder;
     if (splitAliasPrefix(written, alias, name)) dir = session_.resolveFolder(alias);
-    const QString path = resolveTablePath(dir, localsql::tableBaseName(name));
+    const QString file = QDir::fromNativeSeparators(name);
+    if (file.contains(QLatin1Char('/'))) dir = QDir(dir).absoluteFilePath(QFileInfo(file).path());
+    const QString path = resolveTablePath(dir, QFileInfo(file).fileName());
     session_.flushTable(path);
     return mirrors.mirrorFor(path);
   };
