@@ -1,0 +1,148 @@
+#include "platform/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace tovantra::platform {
+namespace {
+
+const TRegRoots kLM = TRegRoots::LOCAL_MACHINE;
+
+QString readString(const Registry& reg, const QString& key, const QString& name) {
+  RegAccessor accessor(reg);
+  accessor.setRootKey(kLM);
+  if (!accessor.openKey(key, false)) return "<no key>";
+  return accessor.valueExists(name) ? accessor.readString(name) : "<no value>";
+}
+
+const char* const kV5 =
+    "Windows Registry Editor Version 5.00\r\n"
+    "\r\n"
+    "; exported for the tests\r\n"
+    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane Software Corp.\\Quantiv\\2.0\\SYSTEM]\r\n"
+    "\"DATAPATH\"=\"D:\\\\Estimates\\\\\"\r\n"
+    "\"Quote\"=\"say \\\"hi\\\"; ok\"\r\n"
+    "@=\"default\"\r\n"
+    "\"Count\"=dword:0000002a\r\n"
+    "\"Blob\"=hex:01,02,\\\r\n"
+    "  03,ff\r\n"
+    "\"Expand\"=hex(2):25,00,54,00,\\\r\n"
+    "  4d,00,50,00,25,00,00,00\r\n"
+    "\"Multi\"=hex(7):41,00,00,00,00,00\r\n"
+    "\"Gone\"=\"x\"\r\n"
+    "\"Gone\"=-\r\n"
+    "\r\n"
+    "[HKEY_CURRENT_USER\\Other]\r\n"
+    "\"DATAPATH\"=\"elsewhere\"\r\n";
+
+TEST(RegistryFile, ReadsEveryValueKindOfAVersion5Export) {
+  const Registry reg = Registry::fromText(kV5, "test.reg");
+  const QString key = "software\\corvane software corp.\\QUANTIV\\2.0\\system";
+  EXPECT_EQ(readString(reg, key, "datapath"), "D:\\Estimates\\");
+  EXPECT_EQ(readString(reg, key, "Quote"), "say \"hi\"; ok");
+  EXPECT_EQ(readString(reg, key, ""), "default");
+  EXPECT_EQ(readString(reg, key, "Expand"), "%TMP%");
+  EXPECT_EQ(readString(reg, key, "Gone"), "<no value>");
+  EXPECT_EQ(reg.value(kLM, key, "Count")->dword, 42u);
+  EXPECT_EQ(reg.value(kLM, key, "Blob")->bytes, QByteArray("\x01\x02\x03\xff", 4));
+  // Parents of an imported key exist; other roots stay apart.
+  EXPECT_TRUE(reg.keyExists(kLM, "SOFTWARE\\Corvane Software Corp."));
+  EXPECT_FALSE(reg.keyExists(kLM, "Other"));
+  EXPECT_TRUE(reg.keyExists(TRegRoots::CURRENT_USER, "other"));
+}
+
+TEST(RegistryFile, ValuesThatHoldNoStringRaiseWhenReadAsText) {
+  const Registry reg = Registry::fromText(kV5, "test.reg");
+  const QString key = "SOFTWARE\\Corvane Software Corp.\\Quantiv\\2.0\\SYSTEM";
+  for (const char* name : {"Count", "Blob", "Multi"}) {
+    try {
+      readString(reg, key, name);
+      ADD_FAILURE() << name << " read as text";
+    } catch (const RegistryError& error) {
+      EXPECT_EQ(error.message(), QString("Invalid data type for '%1'").arg(name));
+    }
+  }
+}
+
+TEST(RegistryFile, ReadsVersion4AndWineFilesAndDeletesKeys) {
+  const Registry v4 = Registry::fromText(
+      "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\A\\B]\n\"S\"=hex(2):43,3a,5c,00\n\"T\"=\"t\"\n"
+      "[HKEY_LOCAL_MACHINE\\A\\B\\C]\n[-HKEY_LOCAL_MACHINE\\A\\B]\n[HKEY_LOCAL_MACHINE\\A\\D]\n",
+      "v4.reg");
+  EXPECT_FALSE(v4.keyExists(kLM, "A\\B"));
+  EXPECT_FALSE(v4.keyExists(kLM, "A\\B\\C"));
+  EXPECT_TRUE(v4.keyExists(kLM, "A\\D"));
+
+  const Registry ansi = Registry::fromText("REGEDIT4\n[HKEY_LOCAL_MACHINE\\A]\n\"S\"=hex(2):43,3a,5c,00\n", "v4.reg");
+  EXPECT_EQ(readString(ansi, "A", "S"), "C:\\");
+
+  const Registry wine = Registry::fromText(
+      "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n#arch=win32\n\n"
+      "[Software\\\\Corvane Software Corp.\\\\Quantiv\\\\2.0\\\\SYSTEM] 1700000000\n"
+      "#time=1d9a\n\"DATAPATH\"=\"Z:\\\\srv\\\\space\"\n\"E\"=str(2):\"%HOME%\"\n",
+      "system.reg");
+  EXPECT_EQ(readString(wine, "SOFTWARE\\Corvane Software Corp.\\Quantiv\\2.0\\SYSTEM", "DATAPATH"),
+            "Z:\\srv\\space");
+  EXPECT_EQ(readString(wine, "SOFTWARE\\Corvane Software Corp.\\Quantiv\\2.0\\SYSTEM", "E"),
+            "%HOME%");
+}
+
+TEST(RegistryFile, DamagedTextsNameTheFileAndLine) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"", "r.reg, line 1: the file is empty"},
+      {"Hello\n", "r.reg, line 1: not a registry export"},
+      {"REGEDIT4\n\"A\"=\"b\"\n", "r.reg, line 2: a value before the first key"},
+      {"REGEDIT4\n[HKEY_NOWHERE\\A]\n", "r.reg, line 2: unknown root key"},
+      {"REGEDIT4\n[HKLM\\A\n", "r.reg, line 2: a key without its closing"},
+      {"REGEDIT4\n[HKLM\\A]\n\"A\"=\"open\n", "r.reg, line 3: a text without its closing quote"},
+      {"REGEDIT4\n[HKLM\\A]\n\"A\"=dword:xyz\n", "r.reg, line 3: a dword"},
+      {"REGEDIT4\n[HKLM\\A]\n\n\"A\"=hex:01,2g\n", "r.reg, line 4: \"2g\" is not"},
+      {"REGEDIT4\n[HKLM\\A]\n\"A\" \"b\"\n", "r.reg, line 3: '=' expected"},
+      {"REGEDIT4\n[HKLM\\A]\n\"A\"=float:1\n", "r.reg, line 3: a value of unknown form"},
+  };
+  for (const Case& c : cases) {
+    try {
+      Registry::fromText(c.text, "r.reg");
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const RegistryError& error) {
+      EXPECT_TRUE(error.message().startsWith(c.message)) << error.message().toStdString();
+    }
+  }
+}
+
+TEST(RegistryFile, ReadsUtf16FilesAndIsFoundInItsOrder) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("registry.reg");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  const QString text = QString("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\K]\r\n\"N\"=\"Grüße\"\r\n");
+  file.write("\xFF\xFE");
+  file.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+  file.close();
+  EXPECT_EQ(readString(Registry::fromFile(path), "K", "N"), "Grüße");
+
+  QMap<QString, QString> vars{{"HOME", dir.filePath("home")}};
+  const EnvLookup env = [&vars](const QString& name) { return vars.value(name); };
+  EXPECT_EQ(locateRegistryFile(env, dir.path()), path);
+  EXPECT_EQ(locateRegistryFile(env, dir.filePath("nowhere")), QString());
+  vars["TOVANTRA_REGISTRY"] = "/x/y.reg";
+  EXPECT_EQ(locateRegistryFile(env, dir.path()), "/x/y.reg");
+  EXPECT_FALSE(loadRegistry([](const QString&) { return QString(); }, dir.filePath("none"))
+                   .keyExists(kLM, "K"));
+}
+
+TEST(RegistryKeyPaths, AnEmptyNameBetweenSeparatorsNamesNoKey) {
+  const Registry reg =
+      Registry::fromText("REGEDIT4\n[HKEY_LOCAL_MACHINE\\A\\USERS\\MRULIST]\n", "r.reg");
+  EXPECT_TRUE(reg.keyExists(kLM, "\\A\\USERS\\MRULIST\\"));
+  EXPECT_FALSE(reg.keyExists(kLM, "A\\USERS\\\\MRULIST"));
+}
+
+}  // namespace
+}  // namespace tovantra::platform
