@@ -99,7 +99,7 @@ void Query::open() {
     if (splitAliasPrefix(written, alias, name)) dir = session_.resolveFolder(alias);
     const QString file = QDir::fromNativeSeparators(name);
     if (file.contains(QLatin1Char('/'))) dir = QDir(dir).absoluteFilePath(QFileInfo(file).path());
-    const QString path = resolveTablePath(dir, QFileInfo(file).fileName());
+    const QString path = session_.tablePath(dir, QFileInfo(file).fileName());
     session_.flushTable(path);
     return mirrors.mirrorFor(path);
   };

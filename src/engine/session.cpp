@@ -4,6 +4,7 @@
 #include "engine_error.h"
 #include "mirror_cache.h"
 #include "table.h"
+#include "table_family.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -60,6 +61,15 @@ QString Session::resolveFolder(const QString& databaseName) {
   }
   if (!db->connected()) db->open();
   return db->path();
+}
+
+QString Session::tablePath(const QString& folder, const QString& name) {
+  const QString key = canonicalPathKey(folder) + QLatin1Char('\n') + tableBaseName(name).toLower();
+  const auto it = tablePaths_.find(key);
+  if (it != tablePaths_.end() && QFileInfo::exists(it->second)) return it->second;
+  const QString path = resolveTablePath(folder, name);
+  tablePaths_[key] = path;
+  return path;
 }
 
 void Session::close() {

@@ -58,6 +58,11 @@ class Session {
   // when needed) or, when no alias has that name, the name itself as a folder path.
   QString resolveFolder(const QString& databaseName);
 
+  // Path of the .DB file of table `name` in `folder` (see resolveTablePath). Remembers what it
+  // found, so that a folder is listed once rather than at every query; a remembered file that
+  // has gone is looked up afresh.
+  QString tablePath(const QString& folder, const QString& name);
+
   // Closes every dataset and connection.
   void close();
   // Closes temporary connections that no dataset uses.
@@ -84,6 +89,7 @@ class Session {
   std::map<Dataset*, QString> datasets_;
   std::unique_ptr<MirrorCache> mirrors_;
   QString netFileDir_, privateDir_;
+  std::map<QString, QString> tablePaths_;  // canonical folder + '\n' + lower-case name -> path
 };
 
 // Canonical form of a path for comparisons: absolute, cleaned, compared without regard to case.

@@ -31,7 +31,7 @@ QString Table::displayName() const { return tableName_; }
 
 void Table::resolvePath() {
   const QString folder = session_.resolveFolder(databaseName_);
-  path_ = resolveTablePath(folder, tableName_);
+  path_ = session_.tablePath(folder, tableName_);
 }
 
 bool Table::exists() {
