@@ -141,7 +141,9 @@ Record ParadoxTable::decodeRecord(const std::uint8_t* record) {
 
 std::vector<Record> ParadoxTable::readAll() {
   std::vector<Record> rows;
-  rows.reserve(std::min<std::uint32_t>(header_.numRecords, 1u << 20));
+  // The header's count is not trusted for sizing: no more records than the blocks can hold.
+  const qsizetype room = (data_.size() - header_.headerSize) / header_.recordSize;
+  rows.reserve(std::size_t(std::min<qsizetype>(qsizetype(header_.numRecords), room)));
   forEachRecord([&](const std::uint8_t* rec) {
     rows.push_back(decodeRecord(rec));
     return true;

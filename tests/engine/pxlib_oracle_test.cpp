@@ -136,22 +136,38 @@ TEST(PxlibOracle, ReadsTheSamplesAsWeDo) {
 
 TEST(PxlibOracle, ReadsTablesWeWrite) {
   QTemporaryDir dir;
-  TableSchema schema = everyTypeSchema();
-  schema.fields.resize(12);  // the types without blob data
-  for (int level : {5, 7}) {
+  const TableSchema every = everyTypeSchema();
+  std::vector<Record> rows = everyTypeRecords();
+  for (int i = 10; i < 400; ++i)
+    rows.push_back({Value::integer(i), Value::text(QStringLiteral("Row %1 ü").arg(i)), Value::integer(-i),
+                    Value::number(i * 0.01), Value::number(-i * 1.5), Value::number(i / 4.0),
+                    Value::date(QDate(2000, 1, 1).addDays(i)), Value::timeMs(i * 1000),
+                    Value::timestampMs(6.3e13 + i), Value::logical(i % 2), Value(), Value::binary("zz")});
+  for (int level : {3, 4, 5, 7}) {
     for (int keys : {0, 1}) {
       SCOPED_TRACE(::testing::Message() << "level " << level << " keys " << keys);
+      // The types without blob data that the level can hold, with their columns of the rows.
+      TableSchema schema = every;
+      schema.fields.clear();
+      std::vector<std::size_t> columns;
+      for (std::size_t f = 0; f < 12; ++f) {
+        FieldDef def = every.fields[f];
+        if (f == 0 && level < 5) def = {def.name, FieldType::Short, 2};  // no long integers before level 5
+        if (minimumLevelFor(def.type) > level) continue;
+        schema.fields.push_back(def);
+        columns.push_back(f);
+      }
       schema.level = level;
       schema.keyFields = keys;
-      std::vector<Record> rows = everyTypeRecords();
-      for (Record& r : rows) r.resize(12);
-      for (int i = 10; i < 400; ++i)
-        rows.push_back({Value::integer(i), Value::text(QStringLiteral("Row %1 ü").arg(i)), Value::integer(-i),
-                        Value::number(i * 0.01), Value::number(-i * 1.5), Value::number(i / 4.0),
-                        Value::date(QDate(2000, 1, 1).addDays(i)), Value::timeMs(i * 1000),
-                        Value::timestampMs(6.3e13 + i), Value::logical(i % 2), Value(), Value::binary("zz")});
+      std::vector<Record> levelRows;
+      for (const Record& r : rows) {
+        Record out;
+        for (std::size_t c : columns) out.push_back(c < r.size() ? r[c] : Value());
+        levelRows.push_back(out);
+      }
       const QString db = QDir(dir.path()).filePath(QStringLiteral("OUT%1%2.DB").arg(level).arg(keys));
-      writeTable(db, schema, rows);
+      writeTable(db, schema, levelRows);
+      EXPECT_EQ(ParadoxTable(db).header().level(), level);
       expectPxlibAgrees(db);
     }
   }
