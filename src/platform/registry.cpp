@@ -346,8 +346,7 @@ bool Registry::keyExists(TRegRoots root, const QString& keyPath) const {
   return keys_.contains(keyId(root, keyPath));
 }
 
-const RegValue* Registry::value(TRegRoots root, const QString& keyPath,
-                                const QString& name) const {
+const RegValue* Registry::value(TRegRoots root, const QString& keyPath, const QString& name) const {
   const auto key = keys_.constFind(keyId(root, keyPath));
   if (key == keys_.constEnd()) return nullptr;
   const auto found = key->constFind(name.toLower());

@@ -40,9 +40,9 @@ enum class TRegRoots {
 struct RegValue {
   enum class Kind { String, ExpandString, Dword, Binary, MultiString, Other };
   Kind kind = Kind::String;
-  QString text;        // String and ExpandString
-  quint32 dword = 0;   // Dword
-  QByteArray bytes;    // every other kind, as stored
+  QString text;       // String and ExpandString
+  quint32 dword = 0;  // Dword
+  QByteArray bytes;   // every other kind, as stored
 };
 
 class Registry {

@@ -75,7 +75,8 @@ TEST(RegistryFile, ReadsVersion4AndWineFilesAndDeletesKeys) {
   EXPECT_FALSE(v4.keyExists(kLM, "A\\B\\C"));
   EXPECT_TRUE(v4.keyExists(kLM, "A\\D"));
 
-  const Registry ansi = Registry::fromText("REGEDIT4\n[HKEY_LOCAL_MACHINE\\A]\n\"S\"=hex(2):43,3a,5c,00\n", "v4.reg");
+  const Registry ansi =
+      Registry::fromText("REGEDIT4\n[HKEY_LOCAL_MACHINE\\A]\n\"S\"=hex(2):43,3a,5c,00\n", "v4.reg");
   EXPECT_EQ(readString(ansi, "A", "S"), "C:\\");
 
   const Registry wine = Registry::fromText(
@@ -121,7 +122,8 @@ TEST(RegistryFile, ReadsUtf16FilesAndIsFoundInItsOrder) {
   const QString path = dir.filePath("registry.reg");
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  const QString text = QString("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\K]\r\n\"N\"=\"Grüße\"\r\n");
+  const QString text = QString(
+      "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\K]\r\n\"N\"=\"Grüße\"\r\n");
   file.write("\xFF\xFE");
   file.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
   file.close();

@@ -1,0 +1,124 @@
+#include "environment/quantiv_registry.h"
+
+#include "platform/folders.h"
+
+namespace tovantra::environment {
+
+namespace {
+
+struct LabelRow {
+  const char* name;
+  const char* fallback;
+  QString TLabelRec::*field;
+};
+
+// In the order the labels are read; the milestone marks are read on demand and not kept.
+const LabelRow kLabels[] = {
+    {"Location1", "Location", &TLabelRec::Location1},
+    {"Location2", "Drawing", &TLabelRec::Location2},
+    {"Location3", "Section", &TLabelRec::Location3},
+    {"Location4", "Scope", &TLabelRec::Location4},
+    {"Contact1", "Contact1", &TLabelRec::Contact1},
+    {"Contact2", "Contact2", &TLabelRec::Contact2},
+    {"Contact3", "Contact3", &TLabelRec::Contact3},
+    {"Contact4", "Contact4", &TLabelRec::Contact4},
+    {"Alteration1", "Phase", &TLabelRec::Alteration1},
+    {"Alteration2", "Revision", &TLabelRec::Alteration2},
+    {"Alteration3", "Phase2", &TLabelRec::Alteration3},
+    {"Alteration4", "Revision2", &TLabelRec::Alteration4},
+    {"Markup1", "Markup", &TLabelRec::Markup1},
+    {"Markup2", "Profit", &TLabelRec::Markup2},
+    {"Material1", "Direct", &TLabelRec::Material1},
+    {"Material2", "InDirect", &TLabelRec::Material2},
+    {"Labor1", "Direct", &TLabelRec::Labor1},
+    {"Labor2", "InDirect", &TLabelRec::Labor2},
+};
+constexpr int kStoredLabels = int(std::size(kLabels));
+
+QString readSystemValue(const platform::Registry& registry, const QString& name) {
+  platform::RegAccessor accessor(registry);
+  accessor.setRootKey(platform::TRegRoots::LOCAL_MACHINE);
+  QString result;
+  if (accessor.openKey(SystemKeyPath(), false)) result = accessor.readString(name);
+  accessor.closeKey();
+  return result;
+}
+
+}  // namespace
+
+QString SystemKeyPath() {
+  return QString(kQuantivKey) + "SYSTEM";
+}
+
+QString LabelsKeyPath() {
+  return QString(kQuantivKey) + "Labels";
+}
+
+void ResetQuantivRec(TQuantivRec& rec) {
+  const QString keptShortName = rec.ProjectShortName;
+  rec = TQuantivRec{};
+  rec.ProjectShortName = keptShortName;
+  rec.SystemName = "QuantivSystem";
+  // Provisional only: LocateDataPath always follows and reads the real labels.
+  rec.Labels = {"Location", "Drawing",  "Section", "Notes",    "Contact1", "Contact2",
+                "Contact3", "Contact4", "Phase",   "Revision", "Phase2",   "Revision2",
+                "Markup",   "Fee",      "Direct",  "Indirect", "Direct",   "Indirect"};
+}
+
+QString ReadDataPath(const platform::Registry& registry) {
+  QString path = readSystemValue(registry, "DATAPATH");
+  if (path.endsWith('\\') || (path.endsWith('/') && path.size() > 1)) path.chop(1);
+  return path;
+}
+
+QString ReadLastUser(const platform::Registry& registry) {
+  return readSystemValue(registry, "LASTUSER");
+}
+
+void LocateDataPath(TQuantivRec& rec, const platform::Registry& registry,
+                    const QString& programFolder) {
+  rec.DataPath = ReadDataPath(registry);
+  rec.UserName = ReadLastUser(registry);
+  if (!platform::folderExists(rec.DataPath + "/System")) {
+    rec.DataPath = programFolder;
+    const QString parent = programFolder + "/..";
+    if (!platform::folderExists(programFolder + "/System") &&
+        platform::folderExists(parent + "/System"))
+      rec.DataPath = parent;
+  }
+  LoadLabels(rec.Labels, MakeLabelReader(registry));
+}
+
+QString LabelValueName(LabelValue label) {
+  const int n = int(label);
+  return n < kStoredLabels ? kLabels[n].name : QString("Mile%1").arg(n - kStoredLabels + 1);
+}
+
+QString LabelDefault(LabelValue label) {
+  const int n = int(label);
+  return n < kStoredLabels ? kLabels[n].fallback : LabelValueName(label);
+}
+
+TIniOut MakeLabelReader(const platform::Registry& registry) {
+  TIniOut reader(registry);
+  reader.RegistryRoot = platform::TRegRoots::LOCAL_MACHINE;
+  return reader;
+}
+
+QString ReadLabel(const TIniOut& labelReader, LabelValue label) {
+  return labelReader.ReadRegString(LabelsKeyPath(), LabelValueName(label), LabelDefault(label));
+}
+
+QString ReadMileLabel(const TIniOut& labelReader, int n) {
+  return ReadLabel(labelReader, LabelValue(int(LabelValue::Mile1) + n - 1));
+}
+
+void LoadLabels(TLabelRec& labels, const TIniOut& labelReader) {
+  for (int n = 0; n < kStoredLabels; ++n)
+    labels.*kLabels[n].field = ReadLabel(labelReader, LabelValue(n));
+  // The estimating application tells the two columns of each pair apart by name.
+  if (labels.Material1 == labels.Material2) labels.Material2 += "1";
+  if (labels.Labor1 == labels.Labor2) labels.Labor2 += "1";
+}
+
+}  // namespace tovantra::environment
