@@ -9,26 +9,30 @@ namespace tovantra::samplespace::gen {
 
 namespace {
 
+// A value of the kind the symbol stands for: a code in the text, its number in the value.
 Option makeOption(const Symbol& s, int item, int seq, Prng& rng) {
   const char* hands[] = {"LH", "RH", "LHR", "RHR"};
   const int ratings[] = {20, 45, 60, 90};
+  const int undercuts[] = {13, 19, 25};
+  Option o{item, s.id, 0, QString(), seq};
   if (s.name == QLatin1String("HAND")) {
     const int h = int(rng.below(4));
-    return {item, s.id, double(h + 1), hands[h], seq};
+    o.value = h + 1, o.text = QString::fromLatin1(hands[h]);
+  } else if (s.name == QLatin1String("FIRE")) {
+    o.value = ratings[rng.below(4)], o.text = QStringLiteral("%1 min").arg(o.value);
+  } else if (s.name == QLatin1String("HWSET")) {
+    o.value = rng.between(1, 12),
+    o.text = QStringLiteral("HW-%1").arg(int(o.value), 2, 10, QLatin1Char('0'));
+  } else if (s.name == QLatin1String("UNDERCUT")) {
+    o.value = undercuts[rng.below(3)];
+  } else if (s.name == QLatin1String("VISION")) {
+    o.value = 100 * rng.between(3, 9), o.text = QStringLiteral("100x%1").arg(o.value);
+  } else if (s.name == QLatin1String("NOTE")) {
+    o.text = QStringLiteral("Check with site super");
+  } else {
+    o.value = rng.between(0, 1), o.text = rng.chance(0.5) ? QString() : QStringLiteral("as noted");
   }
-  if (s.name == QLatin1String("FIRE")) {
-    const int r = ratings[rng.below(4)];
-    return {item, s.id, double(r), QStringLiteral("%1 min").arg(r), seq};
-  }
-  if (s.name == QLatin1String("HWSET")) {
-    const int set = rng.between(1, 12);
-    return {item, s.id, double(set), QStringLiteral("HW-%1").arg(set, 2, 10, QLatin1Char('0')),
-            seq};
-  }
-  if (s.name == QLatin1String("NOTE"))
-    return {item, s.id, 0, QStringLiteral("Check with site super"), seq};
-  return {item, s.id, rng.amount(0, 500, 1),
-          rng.chance(0.5) ? QString() : QStringLiteral("as noted"), seq};
+  return o;
 }
 
 double sum(const ProjectContent& c, auto field) {

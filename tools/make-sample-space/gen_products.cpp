@@ -131,7 +131,7 @@ Material makeMaterial(const ProjectContent& c, int index, int suppliers, Prng& r
              seed.weight,
              rng.chance(0.1) ? QStringLiteral("Price confirmed by phone") : QString()};
   const int firstSupplier = 5;  // clients 1 to 4 are the project's contacts
-  // Every seventh material, and a few others, are bought from whoever has them.
+  // Every seventh material, and a few others, have no supplier recorded.
   if (suppliers > 0 && index % 7 != 2 && !rng.chance(0.1))
     m.supplier = firstSupplier + int(rng.below(std::uint64_t(suppliers)));
   if (index == kOrphanSupplierMaterial) m.supplier = firstSupplier + suppliers + 40;
@@ -145,8 +145,8 @@ Product makeProduct(const ProjectContent& c, int index, Prng& rng) {
   const bool sized = seed.depth > 0;
   const int w = index == 0 ? 1067 : kWidths[rng.below(std::size(kWidths))];
   const int h = index == 0 ? 2438 : kHeights[rng.below(std::size(kHeights))];
-  const QString rating =
-      QString::fromLatin1(index == 0 ? kRatings[5] : kRatings[rng.below(std::size(kRatings))]);
+  const char* label = index == 0 ? kRatings[5] : kRatings[rng.below(std::size(kRatings))];
+  const QString rating = sized ? QString::fromLatin1(label) : QString();  // doors and frames only
   QString desct = QString::fromLatin1(seed.desct);
   if (sized) desct = desct.arg(w).arg(h) + rating;
   const QString code = sized
