@@ -23,12 +23,18 @@ namespace {
 
 TableSchema benchSchema() {
   TableSchema s;
-  s.fields = {{QStringLiteral("Link_QuantivPrd"), FieldType::Long, 4}, {QStringLiteral("Link_Loc"), FieldType::Long, 4},
-              {QStringLiteral("Link_Prod"), FieldType::Long, 4},       {QStringLiteral("Link_phs"), FieldType::Short, 2},
-              {QStringLiteral("Qty"), FieldType::Number, 8},           {QStringLiteral("Width"), FieldType::Number, 8},
-              {QStringLiteral("Height"), FieldType::Number, 8},        {QStringLiteral("Cost"), FieldType::Money, 8},
-              {QStringLiteral("Modified"), FieldType::Timestamp, 8},   {QStringLiteral("Placed"), FieldType::Date, 4},
-              {QStringLiteral("Done"), FieldType::Logical, 1},         {QStringLiteral("Comments"), FieldType::Alpha, 80},
+  s.fields = {{QStringLiteral("Link_QuantivPrd"), FieldType::Long, 4},
+              {QStringLiteral("Link_Loc"), FieldType::Long, 4},
+              {QStringLiteral("Link_Prod"), FieldType::Long, 4},
+              {QStringLiteral("Link_phs"), FieldType::Short, 2},
+              {QStringLiteral("Qty"), FieldType::Number, 8},
+              {QStringLiteral("Width"), FieldType::Number, 8},
+              {QStringLiteral("Height"), FieldType::Number, 8},
+              {QStringLiteral("Cost"), FieldType::Money, 8},
+              {QStringLiteral("Modified"), FieldType::Timestamp, 8},
+              {QStringLiteral("Placed"), FieldType::Date, 4},
+              {QStringLiteral("Done"), FieldType::Logical, 1},
+              {QStringLiteral("Comments"), FieldType::Alpha, 80},
               {QStringLiteral("Reference"), FieldType::Alpha, 60}};
   s.keyFields = 1;
   return s;
@@ -38,12 +44,14 @@ std::vector<Record> benchRecords(int count) {
   std::vector<Record> rows;
   rows.reserve(std::size_t(count));
   for (int i = 0; i < count; ++i)
-    rows.push_back({Value::integer(i + 1), Value::integer(i % 2000), Value::integer(i % 700), Value::integer(i % 50),
-                    Value::number(i * 0.5), Value::number(1200), Value::number(2400.5), Value::number(i * 1.25),
-                    Value::timestamp(QDateTime(QDate(2026, 1, 1), QTime(8, 0)).addSecs(i)),
-                    Value::date(QDate(2026, 1, 1).addDays(i % 300)), Value::logical(i % 2),
-                    Value::text(QStringLiteral("Item line %1 on the third floor, east wing").arg(i)),
-                    Value::text(QStringLiteral("REF-%1").arg(i, 8, 10, QLatin1Char('0')))});
+    rows.push_back(
+        {Value::integer(i + 1), Value::integer(i % 2000), Value::integer(i % 700),
+         Value::integer(i % 50), Value::number(i * 0.5), Value::number(1200), Value::number(2400.5),
+         Value::number(i * 1.25),
+         Value::timestamp(QDateTime(QDate(2026, 1, 1), QTime(8, 0)).addSecs(i)),
+         Value::date(QDate(2026, 1, 1).addDays(i % 300)), Value::logical(i % 2),
+         Value::text(QStringLiteral("Item line %1 on the third floor, east wing").arg(i)),
+         Value::text(QStringLiteral("REF-%1").arg(i, 8, 10, QLatin1Char('0')))});
   return rows;
 }
 
@@ -67,7 +75,8 @@ double plainRead(const QString& db, std::size_t& sink) {
     f.open(QIODevice::ReadOnly);
     std::vector<char> buffer(1 << 16);
     qint64 n;
-    while ((n = f.read(buffer.data(), qint64(buffer.size()))) > 0) sink += std::size_t(buffer[std::size_t(n - 1)]);
+    while ((n = f.read(buffer.data(), qint64(buffer.size()))) > 0)
+      sink += std::size_t(buffer[std::size_t(n - 1)]);
   });
 }
 
@@ -84,14 +93,15 @@ int readOnly(const QString& db) {
   const double plain = plainRead(db, sink), read = valueRead(db, sink);
   const std::uint32_t count = ParadoxTable(db).recordCount();
   std::printf("plain sequential read: %8.2f ms (baseline)\n", plain * 1e3);
-  std::printf("read into values:      %8.2f ms  %10.0f records/s  ratio %.2f x baseline\n", read * 1e3,
-              count / read, read / plain);
+  std::printf("read into values:      %8.2f ms  %10.0f records/s  ratio %.2f x baseline\n",
+              read * 1e3, count / read, read / plain);
   return sink == 0 ? 1 : 0;
 }
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  if (argc == 3 && std::strcmp(argv[1], "--read") == 0) return readOnly(QString::fromLocal8Bit(argv[2]));
+  if (argc == 3 && std::strcmp(argv[1], "--read") == 0)
+    return readOnly(QString::fromLocal8Bit(argv[2]));
   const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 100000;
   QTemporaryDir tmp;
   const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : tmp.path();
@@ -106,11 +116,12 @@ int main(int argc, char** argv) {
   const double plainSeconds = plainRead(db, sink);
   const double readSeconds = valueRead(db, sink);
 
-  std::printf("table: %d records of %d bytes, %.1f MiB file\n", count, schema.recordSize(), double(bytes) / (1 << 20));
+  std::printf("table: %d records of %d bytes, %.1f MiB file\n", count, schema.recordSize(),
+              double(bytes) / (1 << 20));
   std::printf("plain sequential read: %8.2f ms (baseline)\n", plainSeconds * 1e3);
-  std::printf("read into values:      %8.2f ms  %10.0f records/s  ratio %.2f x baseline\n", readSeconds * 1e3,
-              count / readSeconds, readSeconds / plainSeconds);
-  std::printf("write (keyed, .PX):    %8.2f ms  %10.0f records/s  ratio %.2f x baseline\n", writeSeconds * 1e3,
-              count / writeSeconds, writeSeconds / plainSeconds);
+  std::printf("read into values:      %8.2f ms  %10.0f records/s  ratio %.2f x baseline\n",
+              readSeconds * 1e3, count / readSeconds, readSeconds / plainSeconds);
+  std::printf("write (keyed, .PX):    %8.2f ms  %10.0f records/s  ratio %.2f x baseline\n",
+              writeSeconds * 1e3, count / writeSeconds, writeSeconds / plainSeconds);
   return sink == 0 ? 1 : 0;
 }

@@ -14,7 +14,8 @@ namespace tovantra::engine {
 namespace {
 
 // (destination field, source field) pairs.
-std::vector<std::pair<int, int>> resolveMappings(const QStringList& mappings, const Table& dest, const Dataset& source) {
+std::vector<std::pair<int, int>> resolveMappings(const QStringList& mappings, const Table& dest,
+                                                 const Dataset& source) {
   std::vector<std::pair<int, int>> pairs;
   if (mappings.isEmpty()) {
     for (std::size_t d = 0; d < dest.fields().size(); ++d) {
@@ -36,7 +37,8 @@ std::vector<std::pair<int, int>> resolveMappings(const QStringList& mappings, co
 void checkFits(const FieldDef& f, const Value& v) {
   if (v.isNull() || isBlobType(f.type)) return;
   QByteArray scratch(f.recordBytes(), '\0');
-  encodeField(f, v, reinterpret_cast<std::uint8_t*>(scratch.data()), CodePage::forNumber(1252), nullptr);
+  encodeField(f, v, reinterpret_cast<std::uint8_t*>(scratch.data()), CodePage::forNumber(1252),
+              nullptr);
 }
 
 }  // namespace
@@ -44,7 +46,8 @@ void checkFits(const FieldDef& f, const Value& v) {
 void BatchMove::execute() {
   moved_ = 0;
   if (!source_ || !destination_)
-    throw EngineError(QStringLiteral("Batch move needs a source and a destination"), {ErrorCode::kGeneral});
+    throw EngineError(QStringLiteral("Batch move needs a source and a destination"),
+                      {ErrorCode::kGeneral});
   if (!source_->active()) source_->open();
   const bool opened = !destination_->active();
   if (opened) destination_->open();

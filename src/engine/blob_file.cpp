@@ -13,12 +13,14 @@ namespace tovantra::engine {
 namespace {
 
 constexpr int kSlots = 64;
-constexpr int kSlotTable = 12;         // slot entries start here in a sub-allocated block
-constexpr int kFirstDataChunk = 21;    // first 16-byte chunk after the slot table
+constexpr int kSlotTable = 12;       // slot entries start here in a sub-allocated block
+constexpr int kFirstDataChunk = 21;  // first 16-byte chunk after the slot table
 constexpr int kChunksPerUnit = kBlobUnit / 16;
 constexpr int kSingleBlobThreshold = 2048;
 
-std::uint8_t* at(QByteArray& a, qsizetype off) { return reinterpret_cast<std::uint8_t*>(a.data()) + off; }
+std::uint8_t* at(QByteArray& a, qsizetype off) {
+  return reinterpret_cast<std::uint8_t*>(a.data()) + off;
+}
 const std::uint8_t* at(const QByteArray& a, qsizetype off) {
   return reinterpret_cast<const std::uint8_t*>(a.constData()) + off;
 }
@@ -48,10 +50,11 @@ BlobFileReader::BlobFileReader(const QString& path, std::uint32_t key) : path_(p
                       {ErrorCode::kFileNotFound});
   data_ = f.readAll();
   if (data_.size() < kBlobUnit || data_.size() % 256 != 0)
-    throw EngineError(QStringLiteral("Corrupt blob file %1: size %2 is not a whole number of blocks")
-                          .arg(path)
-                          .arg(data_.size()),
-                      {ErrorCode::kCorruptFile});
+    throw EngineError(
+        QStringLiteral("Corrupt blob file %1: size %2 is not a whole number of blocks")
+            .arg(path)
+            .arg(data_.size()),
+        {ErrorCode::kCorruptFile});
   if (key != 0) crypt::decryptBlobData(at(data_, 0), std::size_t(data_.size()), key);
   if (at(data_, 0)[0] != 0)
     throw EngineError(QStringLiteral("Corrupt blob file %1: no header block").arg(path),
@@ -70,22 +73,27 @@ void BlobFileReader::fail(const BlobRef& ref, const QString& what) const {
 QByteArray BlobFileReader::read(const BlobRef& ref) {
   const qint64 offset = ref.pointer & 0xFFFFFF00u;
   const int index = int(ref.pointer & 0xFF);
-  if (offset == 0 || offset + kBlobUnit > data_.size()) fail(ref, QStringLiteral("pointer outside the file"));
+  if (offset == 0 || offset + kBlobUnit > data_.size())
+    fail(ref, QStringLiteral("pointer outside the file"));
   const std::uint8_t* block = at(data_, offset);
   if (block[0] == 2) {
     if (index != 0xFF) fail(ref, QStringLiteral("slot index into a single-blob block"));
-    if (le::u32(block + 3) != ref.length) fail(ref, QStringLiteral("length differs from the block's"));
-    if (offset + 9 + qint64(ref.length) > data_.size()) fail(ref, QStringLiteral("data past the end of the file"));
+    if (le::u32(block + 3) != ref.length)
+      fail(ref, QStringLiteral("length differs from the block's"));
+    if (offset + 9 + qint64(ref.length) > data_.size())
+      fail(ref, QStringLiteral("data past the end of the file"));
     return data_.mid(offset + 9, qsizetype(ref.length));
   }
   if (block[0] == 3) {
     if (index >= kSlots) fail(ref, QStringLiteral("slot index %1").arg(index));
     const std::uint8_t* slot = block + kSlotTable + 5 * index;
     const int chunks = slot[1], last = slot[4];
-    if (slot[0] == 0 || last == 0 || last > 16) fail(ref, QStringLiteral("slot %1 is empty").arg(index));
+    if (slot[0] == 0 || last == 0 || last > 16)
+      fail(ref, QStringLiteral("slot %1 is empty").arg(index));
     if (std::uint32_t((chunks - 1) * 16 + last) != ref.length)
       fail(ref, QStringLiteral("length differs from slot %1").arg(index));
-    if (slot[0] * 16 + qint64(ref.length) > kBlobUnit) fail(ref, QStringLiteral("slot data past its block"));
+    if (slot[0] * 16 + qint64(ref.length) > kBlobUnit)
+      fail(ref, QStringLiteral("slot data past its block"));
     return data_.mid(offset + slot[0] * 16, qsizetype(ref.length));
   }
   fail(ref, QStringLiteral("pointer to a block of type %1").arg(block[0]));
@@ -93,7 +101,8 @@ QByteArray BlobFileReader::read(const BlobRef& ref) {
 
 BlobFileBuilder::BlobFileBuilder() : data_(freshHeaderUnit()) {}
 
-BlobFileBuilder::BlobFileBuilder(QByteArray existing) : data_(std::move(existing)), original_(data_) {}
+BlobFileBuilder::BlobFileBuilder(QByteArray existing)
+    : data_(std::move(existing)), original_(data_) {}
 
 std::uint16_t BlobFileBuilder::nextModNumber() {
   std::uint8_t* h = at(data_, 0);
@@ -159,7 +168,8 @@ BlobRef BlobFileBuilder::writeSubAllocated(const QByteArray& data, std::uint16_t
   le::put16(slot + 2, mod);
   slot[4] = std::uint8_t(data.size() - (chunks - 1) * 16);
   std::memcpy(b + firstFree * 16, data.constData(), std::size_t(data.size()));
-  return BlobRef{std::uint32_t(offset) | std::uint32_t(*slotIndex), std::uint32_t(data.size()), mod};
+  return BlobRef{std::uint32_t(offset) | std::uint32_t(*slotIndex), std::uint32_t(data.size()),
+                 mod};
 }
 
 void BlobFileBuilder::release(const BlobRef& ref) {

@@ -33,8 +33,8 @@ class BlobFileReader : public BlobReader {
 // ones get blocks of their own, as the database engine itself does.
 class BlobFileBuilder : public BlobWriter {
  public:
-  BlobFileBuilder();                                  // an empty blob file
-  explicit BlobFileBuilder(QByteArray existing);      // plain (decrypted) bytes of a file
+  BlobFileBuilder();                              // an empty blob file
+  explicit BlobFileBuilder(QByteArray existing);  // plain (decrypted) bytes of a file
   BlobRef write(const QByteArray& data) override;
   // Marks the blob at `ref` free (its block becomes free space, or its slot is cleared).
   void release(const BlobRef& ref);

@@ -6,8 +6,12 @@
 // pointers). User data inside records uses the sortable big-endian form of field_codec.h instead.
 namespace tovantra::engine::le {
 
-inline std::uint16_t u16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
-inline std::int16_t s16(const std::uint8_t* p) { return std::int16_t(u16(p)); }
+inline std::uint16_t u16(const std::uint8_t* p) {
+  return std::uint16_t(p[0] | (p[1] << 8));
+}
+inline std::int16_t s16(const std::uint8_t* p) {
+  return std::int16_t(u16(p));
+}
 inline std::uint32_t u32(const std::uint8_t* p) {
   return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
          (std::uint32_t(p[3]) << 24);

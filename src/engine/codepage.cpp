@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
-#include <string>
 #include <mutex>
+#include <string>
 
 namespace tovantra::engine {
 
@@ -23,36 +23,66 @@ constexpr int kRoman8Pseudo = -8;
 
 const char* iconvNameFor(int codePage) {
   switch (codePage) {
-    case 437: return "CP437";
-    case 737: return "CP737";
-    case 850: return "CP850";
-    case 852: return "CP852";
-    case 855: return "CP855";
-    case 857: return "CP857";
-    case 860: return "CP860";
-    case 861: return "CP861";
-    case 862: return "CP862";
-    case 863: return "CP863";
-    case 864: return "CP864";
-    case 865: return "CP865";
-    case 866: return "CP866";
-    case 869: return "CP869";
-    case 874: return "CP874";
-    case 932: return "CP932";
-    case 936: return "GBK";
-    case 949: return "CP949";
-    case 950: return "BIG5";
-    case 1250: return "CP1250";
-    case 1251: return "CP1251";
-    case 1252: return "CP1252";
-    case 1253: return "CP1253";
-    case 1254: return "CP1254";
-    case 1255: return "CP1255";
-    case 1256: return "CP1256";
-    case 1257: return "CP1257";
-    case 1258: return "CP1258";
-    case kRoman8Pseudo: return "HP-ROMAN8";
-    default: return nullptr;
+    case 437:
+      return "CP437";
+    case 737:
+      return "CP737";
+    case 850:
+      return "CP850";
+    case 852:
+      return "CP852";
+    case 855:
+      return "CP855";
+    case 857:
+      return "CP857";
+    case 860:
+      return "CP860";
+    case 861:
+      return "CP861";
+    case 862:
+      return "CP862";
+    case 863:
+      return "CP863";
+    case 864:
+      return "CP864";
+    case 865:
+      return "CP865";
+    case 866:
+      return "CP866";
+    case 869:
+      return "CP869";
+    case 874:
+      return "CP874";
+    case 932:
+      return "CP932";
+    case 936:
+      return "GBK";
+    case 949:
+      return "CP949";
+    case 950:
+      return "BIG5";
+    case 1250:
+      return "CP1250";
+    case 1251:
+      return "CP1251";
+    case 1252:
+      return "CP1252";
+    case 1253:
+      return "CP1253";
+    case 1254:
+      return "CP1254";
+    case 1255:
+      return "CP1255";
+    case 1256:
+      return "CP1256";
+    case 1257:
+      return "CP1257";
+    case 1258:
+      return "CP1258";
+    case kRoman8Pseudo:
+      return "HP-ROMAN8";
+    default:
+      return nullptr;
   }
 }
 
@@ -115,10 +145,12 @@ CodePage::CodePage(int number, const char* iconvName)
     const char byte = char(b);
     const QString s = b == 0 ? QString(QChar(0)) : iconvDecode(iconvName_, &byte, 1);
     toUnicode_[std::size_t(b)] = s.size() == 1 ? s.at(0).unicode() : char16_t(0xFFFD);
-    if (toUnicode_[std::size_t(b)] != 0xFFFD) fromUnicode_->map.insert(toUnicode_[std::size_t(b)], byte);
+    if (toUnicode_[std::size_t(b)] != 0xFFFD)
+      fromUnicode_->map.insert(toUnicode_[std::size_t(b)], byte);
   }
   asciiIdentity_ = true;
-  for (int b = 0; b < 0x80; ++b) asciiIdentity_ = asciiIdentity_ && toUnicode_[std::size_t(b)] == char16_t(b);
+  for (int b = 0; b < 0x80; ++b)
+    asciiIdentity_ = asciiIdentity_ && toUnicode_[std::size_t(b)] == char16_t(b);
 }
 
 CodePage::~CodePage() = default;

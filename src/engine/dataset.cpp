@@ -8,7 +8,9 @@ namespace tovantra::engine {
 
 Dataset::~Dataset() = default;
 
-void Dataset::close() { unload(); }
+void Dataset::close() {
+  unload();
+}
 
 void Dataset::load(std::vector<FieldDef> fields, std::vector<Record> rows) {
   fields_ = std::move(fields);
@@ -34,7 +36,8 @@ std::vector<int> Dataset::orderedRows() const {
 void Dataset::rebuildView(int keepRow) {
   view_.clear();
   for (int row : orderedRows())
-    if (!filtered_ || !filterExpr_ || filterExpr_->matches(rows_[std::size_t(row)])) view_.push_back(row);
+    if (!filtered_ || !filterExpr_ || filterExpr_->matches(rows_[std::size_t(row)]))
+      view_.push_back(row);
   cursor_ = view_.empty() ? -1 : 0;
   if (keepRow >= 0) {
     const auto it = std::find(view_.begin(), view_.end(), keepRow);
@@ -69,8 +72,12 @@ void Dataset::last() {
   cursor_ = int(view_.size()) - 1;
 }
 
-bool Dataset::eof() const { return !active_ || cursor_ < 0 || cursor_ >= int(view_.size()); }
-bool Dataset::bof() const { return !active_ || cursor_ <= 0; }
+bool Dataset::eof() const {
+  return !active_ || cursor_ < 0 || cursor_ >= int(view_.size());
+}
+bool Dataset::bof() const {
+  return !active_ || cursor_ <= 0;
+}
 
 void Dataset::moveTo(int position) {
   requireActive("MoveBy");
@@ -89,18 +96,21 @@ int Dataset::fieldIndex(const QString& name) const {
 
 int Dataset::fieldNumber(const QString& name) const {
   const int i = fieldIndex(name);
-  if (i < 0) throw EngineError(QStringLiteral("Field not found: %1").arg(name), {ErrorCode::kFieldNotFound});
+  if (i < 0)
+    throw EngineError(QStringLiteral("Field not found: %1").arg(name), {ErrorCode::kFieldNotFound});
   return i;
 }
 
 const Value& Dataset::value(int field) const {
   const int row = currentRow();
   if (row < 0)
-    throw EngineError(QStringLiteral("No current record in %1").arg(displayName()), {ErrorCode::kGeneral});
+    throw EngineError(QStringLiteral("No current record in %1").arg(displayName()),
+                      {ErrorCode::kGeneral});
   const Record& rec = rows_[std::size_t(row)];
   if (field < 0 || field >= int(rec.size()))
-    throw EngineError(QStringLiteral("Field number %1 out of range in %2").arg(field + 1).arg(displayName()),
-                      {ErrorCode::kFieldNotFound});
+    throw EngineError(
+        QStringLiteral("Field number %1 out of range in %2").arg(field + 1).arg(displayName()),
+        {ErrorCode::kFieldNotFound});
   return rec[std::size_t(field)];
 }
 

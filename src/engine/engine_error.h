@@ -11,14 +11,14 @@ namespace tovantra::engine {
 // Numeric codes carried by engine errors. Callers test codes rather than parse messages.
 namespace ErrorCode {
 inline constexpr int kGeneral = 1;
-inline constexpr int kFileNotFound = 2;        // a table or file of the family is missing
-inline constexpr int kCorruptFile = 3;         // the file is damaged or not a Paradox file
-inline constexpr int kIoError = 4;             // read/write/rename failed
+inline constexpr int kFileNotFound = 2;  // a table or file of the family is missing
+inline constexpr int kCorruptFile = 3;   // the file is damaged or not a Paradox file
+inline constexpr int kIoError = 4;       // read/write/rename failed
 inline constexpr int kFieldNotFound = 5;
-inline constexpr int kValueDoesNotFit = 6;     // text too long, number out of range
+inline constexpr int kValueDoesNotFit = 6;  // text too long, number out of range
 inline constexpr int kKeyViolation = 7;
 inline constexpr int kUnsupported = 8;
-inline constexpr int kTableInUse = 10243;     // cannot open exclusively
+inline constexpr int kTableInUse = 10243;  // cannot open exclusively
 }  // namespace ErrorCode
 
 // The one exception type of the engine: a message a user can act on plus numeric codes.

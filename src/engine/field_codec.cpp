@@ -87,8 +87,8 @@ void encodeBcd(const FieldDef& f, double v, std::uint8_t* out) {
   const int decimals = std::clamp(f.size, 0, 32);
   if (!std::isfinite(v)) doesNotFit(f, QStringLiteral("not a finite number"));
   char buf[400];
-  const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::fixed,
-                                 decimals);
+  const auto res =
+      std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::fixed, decimals);
   const std::string s(buf, res.ptr);
   const auto dot = s.find('.');
   const std::string whole = s.substr(0, dot == std::string::npos ? s.size() : dot);
@@ -115,8 +115,9 @@ Value decodeBlob(const FieldDef& f, const std::uint8_t* p, const CodePage& cp, B
     data = QByteArray(reinterpret_cast<const char*>(p), qsizetype(ref.length));
   } else {
     if (!blobs)
-      throw EngineError(QStringLiteral("Field %1 needs the blob file, which is missing").arg(f.name),
-                        {ErrorCode::kFileNotFound});
+      throw EngineError(
+          QStringLiteral("Field %1 needs the blob file, which is missing").arg(f.name),
+          {ErrorCode::kFileNotFound});
     data = blobs->read(ref);
   }
   if (f.type == FieldType::Memo) return Value::text(cp.decode(data.constData(), int(data.size())));
@@ -137,13 +138,16 @@ Value decodeField(const FieldDef& f, const std::uint8_t* p, const CodePage& cp, 
   const int n = f.recordBytes();
   if (allZero(p, n)) return {};
   switch (f.type) {
-    case FieldType::Short: case FieldType::Long: case FieldType::AutoInc:
+    case FieldType::Short:
+    case FieldType::Long:
+    case FieldType::AutoInc:
       return Value::integer(decodeSortableInt(p, n));
     case FieldType::Date:
       return Value::dayNumber(decodeSortableInt(p, 4));
     case FieldType::Time:
       return Value::timeMs(decodeSortableInt(p, 4));
-    case FieldType::Money: case FieldType::Number:
+    case FieldType::Money:
+    case FieldType::Number:
       return Value::number(decodeSortableDouble(p));
     case FieldType::Timestamp:
       return Value::timestampMs(decodeSortableDouble(p));
@@ -162,7 +166,9 @@ namespace {
 
 qint64 integerOf(const FieldDef& f, const Value& v) {
   switch (v.kind()) {
-    case Value::Kind::Integer: case Value::Kind::Logical: return v.rawInt();
+    case Value::Kind::Integer:
+    case Value::Kind::Logical:
+      return v.rawInt();
     case Value::Kind::Float: {
       const double d = v.rawDouble();
       if (!std::isfinite(d) || std::fabs(d) > 9.2e18) doesNotFit(f, QString::number(d));
@@ -174,7 +180,8 @@ qint64 integerOf(const FieldDef& f, const Value& v) {
       if (!ok) doesNotFit(f, QStringLiteral("'%1' is not a whole number").arg(v.rawText()));
       return i;
     }
-    default: doesNotFit(f, QStringLiteral("not a number"));
+    default:
+      doesNotFit(f, QStringLiteral("not a number"));
   }
 }
 
@@ -185,7 +192,8 @@ double doubleOf(const FieldDef& f, const Value& v) {
     if (!ok) doesNotFit(f, QStringLiteral("'%1' is not a number").arg(v.rawText()));
     return d;
   }
-  if (v.kind() == Value::Kind::Integer || v.kind() == Value::Kind::Logical) return double(v.rawInt());
+  if (v.kind() == Value::Kind::Integer || v.kind() == Value::Kind::Logical)
+    return double(v.rawInt());
   if (v.kind() == Value::Kind::Float) return v.rawDouble();
   doesNotFit(f, QStringLiteral("not a number"));
 }
@@ -200,7 +208,8 @@ void encodeInteger(const FieldDef& f, const Value& v, std::uint8_t* out) {
 void encodeText(const FieldDef& f, const Value& v, std::uint8_t* out, const CodePage& cp) {
   const QByteArray bytes = cp.encode(v.toText());
   if (bytes.size() > f.size)
-    doesNotFit(f, QStringLiteral("text of %1 characters, field holds %2").arg(bytes.size()).arg(f.size));
+    doesNotFit(
+        f, QStringLiteral("text of %1 characters, field holds %2").arg(bytes.size()).arg(f.size));
   std::memcpy(out, bytes.constData(), std::size_t(bytes.size()));
 }
 
@@ -224,12 +233,15 @@ void encodeBlob(const FieldDef& f, const Value& v, std::uint8_t* out, const Code
 void encodeTemporal(const FieldDef& f, const Value& v, std::uint8_t* out) {
   if (f.type == FieldType::Date) {
     const qint64 day = v.kind() == Value::Kind::Date ? v.rawInt() : dayNumberFromDate(v.toDate());
-    if (v.kind() != Value::Kind::Date && !v.toDate().isValid()) doesNotFit(f, QStringLiteral("not a date"));
+    if (v.kind() != Value::Kind::Date && !v.toDate().isValid())
+      doesNotFit(f, QStringLiteral("not a date"));
     if (day <= 0 || day > 2147483647) doesNotFit(f, QStringLiteral("date out of range"));
     encodeSortableInt(day, 4, out);
   } else if (f.type == FieldType::Time) {
-    const qint64 ms = v.kind() == Value::Kind::Time ? v.rawInt() : v.toTime().msecsSinceStartOfDay();
-    if (v.kind() != Value::Kind::Time && !v.toTime().isValid()) doesNotFit(f, QStringLiteral("not a time"));
+    const qint64 ms =
+        v.kind() == Value::Kind::Time ? v.rawInt() : v.toTime().msecsSinceStartOfDay();
+    if (v.kind() != Value::Kind::Time && !v.toTime().isValid())
+      doesNotFit(f, QStringLiteral("not a time"));
     if (ms < 0 || ms >= kMsPerDay) doesNotFit(f, QStringLiteral("time out of range"));
     encodeSortableInt(ms, 4, out);
   } else {
@@ -250,25 +262,36 @@ void encodeField(const FieldDef& f, const Value& v, std::uint8_t* out, const Cod
   std::memset(out, 0, std::size_t(f.recordBytes()));
   if (v.isNull()) return;
   switch (f.type) {
-    case FieldType::Alpha: return encodeText(f, v, out, cp);
-    case FieldType::Short: case FieldType::Long: case FieldType::AutoInc:
+    case FieldType::Alpha:
+      return encodeText(f, v, out, cp);
+    case FieldType::Short:
+    case FieldType::Long:
+    case FieldType::AutoInc:
       return encodeInteger(f, v, out);
-    case FieldType::Money: case FieldType::Number: {
+    case FieldType::Money:
+    case FieldType::Number: {
       const double d = doubleOf(f, v);
       if (std::isnan(d)) doesNotFit(f, QStringLiteral("not a number"));
       return encodeSortableDouble(d, out);
     }
-    case FieldType::Bcd: return encodeBcd(f, doubleOf(f, v), out);
-    case FieldType::Logical: out[0] = v.toBool() ? 0x81 : 0x80; return;
-    case FieldType::Date: case FieldType::Time: case FieldType::Timestamp:
+    case FieldType::Bcd:
+      return encodeBcd(f, doubleOf(f, v), out);
+    case FieldType::Logical:
+      out[0] = v.toBool() ? 0x81 : 0x80;
+      return;
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::Timestamp:
       return encodeTemporal(f, v, out);
     case FieldType::Bytes: {
       const QByteArray b = v.kind() == Value::Kind::Binary ? v.bytes() : v.toText().toLatin1();
-      if (b.size() > f.size) doesNotFit(f, QStringLiteral("%1 bytes, field holds %2").arg(b.size()).arg(f.size));
+      if (b.size() > f.size)
+        doesNotFit(f, QStringLiteral("%1 bytes, field holds %2").arg(b.size()).arg(f.size));
       std::memcpy(out, b.constData(), std::size_t(b.size()));
       return;
     }
-    default: return encodeBlob(f, v, out, cp, blobs);
+    default:
+      return encodeBlob(f, v, out, cp, blobs);
   }
 }
 

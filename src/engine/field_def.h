@@ -33,9 +33,9 @@ bool isKnownFieldType(std::uint8_t code);
 inline bool isBlobType(FieldType type) {
   return std::uint8_t(type) >= 0x0C && std::uint8_t(type) <= 0x10;
 }
-bool isTextType(FieldType type);  // alpha and memo: text in the table's code page
-bool isIntegerType(FieldType type);  // short, long, autoincrement
-bool isFloatType(FieldType type);    // number, money, BCD
+bool isTextType(FieldType type);        // alpha and memo: text in the table's code page
+bool isIntegerType(FieldType type);     // short, long, autoincrement
+bool isFloatType(FieldType type);       // number, money, BCD
 QString fieldTypeName(FieldType type);  // "Alpha", "Long", ... for messages and dumps
 // Bytes of the types whose size is fixed (short 2, logical 1, money/number/timestamp 8, the others
 // of date, time, long and autoincrement 4); 0 for alpha, bytes, BCD and blob types.
@@ -57,10 +57,10 @@ struct FieldDef {
 // A table's structure as the engine sees it, independent of the file that holds it.
 struct TableSchema {
   std::vector<FieldDef> fields;
-  int keyFields = 0;     // leading fields that form the primary key; 0 = unkeyed
-  int level = 7;         // 3, 4, 5 or 7
-  int codePage = 1252;   // code page of alpha and memo text; 0 = none stored
-  QString sortOrder;     // language driver name as stored ("ascii", "ANSIINTL", ...)
+  int keyFields = 0;    // leading fields that form the primary key; 0 = unkeyed
+  int level = 7;        // 3, 4, 5 or 7
+  int codePage = 1252;  // code page of alpha and memo text; 0 = none stored
+  QString sortOrder;    // language driver name as stored ("ascii", "ANSIINTL", ...)
 
   int recordSize() const;
   // Index of the field named `name`, compared without regard to case; -1 when absent.

@@ -27,13 +27,15 @@ class Lexer {
     if (c == QLatin1Char('\'') || c == QLatin1Char('"')) return quoted(c);
     if (c == QLatin1Char('[')) return bracketed();
     if (QStringLiteral("=<>!").contains(c)) return op();
-    if (c.isDigit() || ((c == QLatin1Char('-') || c == QLatin1Char('.')) && pos_ + 1 < s_.size() && (s_[pos_ + 1].isDigit() || s_[pos_ + 1] == QLatin1Char('.'))))
+    if (c.isDigit() || ((c == QLatin1Char('-') || c == QLatin1Char('.')) && pos_ + 1 < s_.size() &&
+                        (s_[pos_ + 1].isDigit() || s_[pos_ + 1] == QLatin1Char('.'))))
       return number();
     if (c.isLetter() || c == QLatin1Char('_')) return name();
     fail(QStringLiteral("unexpected '%1'").arg(c));
   }
   [[noreturn]] void fail(const QString& why) const {
-    throw EngineError(QStringLiteral("Invalid filter \"%1\": %2").arg(s_, why), {ErrorCode::kGeneral});
+    throw EngineError(QStringLiteral("Invalid filter \"%1\": %2").arg(s_, why),
+                      {ErrorCode::kGeneral});
   }
 
  private:
@@ -51,7 +53,8 @@ class Lexer {
       }
       out += s_[pos_];
     }
-    throw EngineError(QStringLiteral("Filter expression incorrectly terminated: %1").arg(s_), {ErrorCode::kGeneral});
+    throw EngineError(QStringLiteral("Filter expression incorrectly terminated: %1").arg(s_),
+                      {ErrorCode::kGeneral});
   }
   Token bracketed() {
     const qsizetype end = s_.indexOf(QLatin1Char(']'), pos_);
@@ -64,20 +67,24 @@ class Lexer {
     const qsizetype start = pos_++;
     if (pos_ < s_.size() && QStringLiteral("=>").contains(s_[pos_])) ++pos_;
     const QString text = s_.mid(start, pos_ - start);
-    static const QStringList valid{QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("!="), QStringLiteral("<"),
-                                   QStringLiteral(">"), QStringLiteral("<="), QStringLiteral(">=")};
+    static const QStringList valid{QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("!="),
+                                   QStringLiteral("<"), QStringLiteral(">"),  QStringLiteral("<="),
+                                   QStringLiteral(">=")};
     if (!valid.contains(text)) fail(QStringLiteral("unknown operator '%1'").arg(text));
     return {Token::Op, text};
   }
   Token number() {
     const qsizetype start = pos_++;
-    while (pos_ < s_.size() && (s_[pos_].isDigit() || s_[pos_] == QLatin1Char('.') || s_[pos_] == QLatin1Char('e') || s_[pos_] == QLatin1Char('E')))
+    while (pos_ < s_.size() && (s_[pos_].isDigit() || s_[pos_] == QLatin1Char('.') ||
+                                s_[pos_] == QLatin1Char('e') || s_[pos_] == QLatin1Char('E')))
       ++pos_;
     return {Token::Number, s_.mid(start, pos_ - start)};
   }
   Token name() {
     const qsizetype start = pos_;
-    while (pos_ < s_.size() && (s_[pos_].isLetterOrNumber() || s_[pos_] == QLatin1Char('_') || s_[pos_] == QLatin1Char('.'))) ++pos_;
+    while (pos_ < s_.size() && (s_[pos_].isLetterOrNumber() || s_[pos_] == QLatin1Char('_') ||
+                                s_[pos_] == QLatin1Char('.')))
+      ++pos_;
     return {Token::Name, s_.mid(start, pos_ - start)};
   }
   QString s_;
@@ -101,14 +108,22 @@ Value constantFor(const FieldDef& f, const Token& t, bool isNull) {
   if (isIntegerType(f.type) || isFloatType(f.type)) {
     bool ok = false;
     const double d = t.text.toDouble(&ok);
-    if (!ok) throw EngineError(QStringLiteral("Type mismatch in filter: '%1' for field %2").arg(t.text, f.name), {ErrorCode::kGeneral});
-    return isIntegerType(f.type) && d == double(qint64(d)) ? Value::integer(qint64(d)) : Value::number(d);
+    if (!ok)
+      throw EngineError(
+          QStringLiteral("Type mismatch in filter: '%1' for field %2").arg(t.text, f.name),
+          {ErrorCode::kGeneral});
+    return isIntegerType(f.type) && d == double(qint64(d)) ? Value::integer(qint64(d))
+                                                           : Value::number(d);
   }
-  if (f.type == FieldType::Logical) return Value::logical(t.text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t.text == QLatin1String("1"));
+  if (f.type == FieldType::Logical)
+    return Value::logical(t.text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+                          t.text == QLatin1String("1"));
   if (f.type == FieldType::Date || f.type == FieldType::Timestamp) {
     for (const char* format : {"M/d/yyyy", "yyyy-MM-dd", "d.M.yyyy"}) {
       const QDate d = QDate::fromString(t.text, QLatin1String(format));
-      if (d.isValid()) return f.type == FieldType::Date ? Value::date(d) : Value::timestamp(QDateTime(d, QTime(0, 0)));
+      if (d.isValid())
+        return f.type == FieldType::Date ? Value::date(d)
+                                         : Value::timestamp(QDateTime(d, QTime(0, 0)));
     }
   }
   return Value::text(t.text);
@@ -126,7 +141,8 @@ class Comparison : public FilterExpr {
         return;
       }
     }
-    throw EngineError(QStringLiteral("Field not found: %1").arg(fieldName_), {ErrorCode::kFieldNotFound});
+    throw EngineError(QStringLiteral("Field not found: %1").arg(fieldName_),
+                      {ErrorCode::kFieldNotFound});
   }
   bool matches(const Record& record) const override {
     const Value& v = field_ < int(record.size()) ? record[std::size_t(field_)] : constant_;
@@ -135,12 +151,18 @@ class Comparison : public FilterExpr {
     if (blank) return false;  // as in the engine's SQL: a comparison with a blank is false
     const int c = compareValues(v, constant_);
     switch (op_) {
-      case CmpOp::Eq: return c == 0;
-      case CmpOp::Ne: return c != 0;
-      case CmpOp::Lt: return c < 0;
-      case CmpOp::Gt: return c > 0;
-      case CmpOp::Le: return c <= 0;
-      case CmpOp::Ge: return c >= 0;
+      case CmpOp::Eq:
+        return c == 0;
+      case CmpOp::Ne:
+        return c != 0;
+      case CmpOp::Lt:
+        return c < 0;
+      case CmpOp::Gt:
+        return c > 0;
+      case CmpOp::Le:
+        return c <= 0;
+      case CmpOp::Ge:
+        return c >= 0;
     }
     return false;
   }
@@ -186,7 +208,8 @@ class Parser {
  private:
   void advance() { tok_ = lex_.next(); }
   bool keyword(const char* word) const {
-    return tok_.kind == Token::Name && tok_.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    return tok_.kind == Token::Name &&
+           tok_.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
   }
   std::unique_ptr<FilterExpr> parseOr() {
     auto left = parseAnd();
@@ -222,13 +245,15 @@ class Parser {
     if (tok_.kind != Token::Name) lex_.fail(QStringLiteral("a field name was expected"));
     const QString field = tok_.text;
     advance();
-    if (tok_.kind != Token::Op) lex_.fail(QStringLiteral("an operator was expected after %1").arg(field));
+    if (tok_.kind != Token::Op)
+      lex_.fail(QStringLiteral("an operator was expected after %1").arg(field));
     const CmpOp op = opOf(tok_.text);
     advance();
     if (tok_.kind != Token::String && tok_.kind != Token::Number && tok_.kind != Token::Name)
       lex_.fail(QStringLiteral("a value was expected after %1").arg(field));
     const Token constant = tok_;
-    const bool isNull = constant.kind == Token::Name && constant.text.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0;
+    const bool isNull = constant.kind == Token::Name &&
+                        constant.text.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0;
     advance();
     return std::make_unique<Comparison>(field, op, constant, isNull);
   }
@@ -238,6 +263,8 @@ class Parser {
 
 }  // namespace
 
-std::unique_ptr<FilterExpr> FilterExpr::parse(const QString& text) { return Parser(text).parseAll(); }
+std::unique_ptr<FilterExpr> FilterExpr::parse(const QString& text) {
+  return Parser(text).parseAll();
+}
 
 }  // namespace tovantra::engine

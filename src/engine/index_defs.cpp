@@ -64,8 +64,9 @@ std::vector<IndexDef> readSecondaryIndexes(const QString& dbPath, const PxHeader
     const PxHeader x = parseHeader(reinterpret_cast<const std::uint8_t*>(head.constData()),
                                    std::size_t(head.size()), f.size(), path);
     if (!x.isDataFile() || x.fileType == kKeyedDb || x.fileType == kUnkeyedDb)
-      throw EngineError(QStringLiteral("Corrupt index file %1: file type %2").arg(path).arg(x.fileType),
-                        {ErrorCode::kCorruptFile});
+      throw EngineError(
+          QStringLiteral("Corrupt index file %1: file type %2").arg(path).arg(x.fileType),
+          {ErrorCode::kCorruptFile});
     defs.push_back(indexDefFromHeader(x, table, QFileInfo(path).fileName()));
   }
   return defs;

@@ -1,7 +1,7 @@
 #include "mirror_cache.h"
 
-#include "localsql/collations.h"
 #include "engine_error.h"
+#include "localsql/collations.h"
 #include "localsql/mirror_schema.h"
 #include "paradox_table.h"
 #include "session.h"
@@ -18,7 +18,8 @@ namespace tovantra::engine {
 namespace {
 
 [[noreturn]] void sqliteFailure(sqlite3* db, const QString& what) {
-  throw EngineError(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(db))), {ErrorCode::kGeneral});
+  throw EngineError(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(db))),
+                    {ErrorCode::kGeneral});
 }
 
 class Statement {
@@ -41,20 +42,32 @@ void bindValue(sqlite3_stmt* stmt, int index, const FieldDef& f, const Value& v)
     return;
   }
   switch (f.type) {
-    case FieldType::Date: case FieldType::Time: case FieldType::Timestamp: {
-      const QString text = f.type == FieldType::Date   ? localsql::mirrorDateText(v.toDate())
-                           : f.type == FieldType::Time ? localsql::mirrorTimeText(v.toTime())
-                                                       : localsql::mirrorTimestampText(v.toDateTime());
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::Timestamp: {
+      const QString text = f.type == FieldType::Date ? localsql::mirrorDateText(v.toDate())
+                           : f.type == FieldType::Time
+                               ? localsql::mirrorTimeText(v.toTime())
+                               : localsql::mirrorTimestampText(v.toDateTime());
       const QByteArray utf8 = text.toUtf8();
       sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
       return;
     }
-    default: break;
+    default:
+      break;
   }
   switch (v.kind()) {
-    case Value::Kind::Integer: case Value::Kind::Logical: sqlite3_bind_int64(stmt, index, v.rawInt()); return;
-    case Value::Kind::Float: sqlite3_bind_double(stmt, index, v.rawDouble()); return;
-    case Value::Kind::Binary: sqlite3_bind_blob(stmt, index, v.bytes().constData(), int(v.bytes().size()), SQLITE_TRANSIENT); return;
+    case Value::Kind::Integer:
+    case Value::Kind::Logical:
+      sqlite3_bind_int64(stmt, index, v.rawInt());
+      return;
+    case Value::Kind::Float:
+      sqlite3_bind_double(stmt, index, v.rawDouble());
+      return;
+    case Value::Kind::Binary:
+      sqlite3_bind_blob(stmt, index, v.bytes().constData(), int(v.bytes().size()),
+                        SQLITE_TRANSIENT);
+      return;
     default: {
       const QByteArray utf8 = v.toText().toUtf8();
       sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
@@ -65,11 +78,14 @@ void bindValue(sqlite3_stmt* stmt, int index, const FieldDef& f, const Value& v)
 }  // namespace
 
 MirrorCache::MirrorCache() {
-  if (sqlite3_open(":memory:", &db_) != SQLITE_OK) sqliteFailure(db_, QStringLiteral("Cannot start the query engine"));
+  if (sqlite3_open(":memory:", &db_) != SQLITE_OK)
+    sqliteFailure(db_, QStringLiteral("Cannot start the query engine"));
   localsql::prepareConnection(db_);
 }
 
-MirrorCache::~MirrorCache() { sqlite3_close(db_); }
+MirrorCache::~MirrorCache() {
+  sqlite3_close(db_);
+}
 
 void MirrorCache::exec(const QString& sql) {
   char* error = nullptr;
@@ -83,7 +99,8 @@ void MirrorCache::exec(const QString& sql) {
 MirrorCache::Stamp MirrorCache::stampOf(const QString& path) {
   struct stat st {};
   if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
-  return {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, quint64(st.st_ino)};
+  return {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+          quint64(st.st_ino)};
 }
 
 void MirrorCache::invalidate(const QString& dbPath) {
@@ -105,9 +122,12 @@ localsql::MirrorTable MirrorCache::mirrorFor(const QString& dbPath) {
 void MirrorCache::fill(const QString& dbPath, Entry& entry) {
   ParadoxTable file(dbPath);
   if (entry.table.mirrorName.isEmpty())
-    entry.table.mirrorName = QStringLiteral("m%1_%2").arg(++counter_).arg(QFileInfo(dbPath).completeBaseName().toLower());
+    entry.table.mirrorName = QStringLiteral("m%1_%2")
+                                 .arg(++counter_)
+                                 .arg(QFileInfo(dbPath).completeBaseName().toLower());
   else
-    exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(localsql::quoteIdentifier(entry.table.mirrorName)));
+    exec(QStringLiteral("DROP TABLE IF EXISTS %1")
+             .arg(localsql::quoteIdentifier(entry.table.mirrorName)));
   forgetIndexes(entry.table.mirrorName);
   entry.table.schema = file.schema();
   exec(localsql::createMirrorTableSql(entry.table.schema, entry.table.mirrorName));
@@ -118,14 +138,17 @@ void MirrorCache::fill(const QString& dbPath, Entry& entry) {
     file.forEachRecord([&](const std::uint8_t* bytes) {
       sqlite3_reset(insert.get());
       sqlite3_bind_null(insert.get(), 1);
-      for (std::size_t i = 0; i < fields.size(); ++i) bindValue(insert.get(), int(i) + 2, fields[i], file.decodeValue(bytes, int(i)));
-      if (sqlite3_step(insert.get()) != SQLITE_DONE) sqliteFailure(db_, QStringLiteral("Cannot mirror %1").arg(dbPath));
+      for (std::size_t i = 0; i < fields.size(); ++i)
+        bindValue(insert.get(), int(i) + 2, fields[i], file.decodeValue(bytes, int(i)));
+      if (sqlite3_step(insert.get()) != SQLITE_DONE)
+        sqliteFailure(db_, QStringLiteral("Cannot mirror %1").arg(dbPath));
       return true;
     });
     exec(QStringLiteral("COMMIT"));
   } catch (...) {
     exec(QStringLiteral("ROLLBACK"));
-    exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(localsql::quoteIdentifier(entry.table.mirrorName)));
+    exec(QStringLiteral("DROP TABLE IF EXISTS %1")
+             .arg(localsql::quoteIdentifier(entry.table.mirrorName)));
     entry.valid = false;
     throw;
   }
@@ -133,7 +156,8 @@ void MirrorCache::fill(const QString& dbPath, Entry& entry) {
 
 void MirrorCache::forgetIndexes(const QString& mirrorName) {
   const QString prefix = mirrorName + QLatin1Char('\n');
-  for (auto it = indexed_.begin(); it != indexed_.end();) it = it->startsWith(prefix) ? indexed_.erase(it) : std::next(it);
+  for (auto it = indexed_.begin(); it != indexed_.end();)
+    it = it->startsWith(prefix) ? indexed_.erase(it) : std::next(it);
 }
 
 void MirrorCache::ensureIndex(const QString& mirrorName, const QString& field) {

@@ -13,7 +13,8 @@ namespace {
 
 QString indexFilePath(const QString& dbPath, bool forWriting) {
   const QFileInfo info(dbPath);
-  const QString existing = findFamilyMember(info.absolutePath(), info.completeBaseName(), QStringLiteral("IDX"));
+  const QString existing =
+      findFamilyMember(info.absolutePath(), info.completeBaseName(), QStringLiteral("IDX"));
   if (!existing.isEmpty() || !forWriting) return existing;
   return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".IDX");
 }
@@ -26,7 +27,9 @@ std::vector<TableIndex> readOwnIndexes(const QString& dbPath) {
   if (path.isEmpty()) return out;
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-    throw EngineError(QStringLiteral("Cannot read index definitions %1: %2").arg(path, f.errorString()), {ErrorCode::kIoError});
+    throw EngineError(
+        QStringLiteral("Cannot read index definitions %1: %2").arg(path, f.errorString()),
+        {ErrorCode::kIoError});
   while (!f.atEnd()) {
     const QStringList parts = QString::fromUtf8(f.readLine()).trimmed().split(QLatin1Char('\t'));
     if (parts.size() < 2 || parts[0].isEmpty()) continue;
@@ -50,16 +53,22 @@ void writeOwnIndexes(const QString& dbPath, const std::vector<TableIndex>& index
   }
   QSaveFile f(path);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
-    throw EngineError(QStringLiteral("Cannot write index definitions %1: %2").arg(path, f.errorString()), {ErrorCode::kIoError});
+    throw EngineError(
+        QStringLiteral("Cannot write index definitions %1: %2").arg(path, f.errorString()),
+        {ErrorCode::kIoError});
   for (const TableIndex& idx : indexes) {
     QString flags;
     if (idx.options.unique) flags += QLatin1Char('U');
     if (idx.options.caseInsensitive) flags += QLatin1Char('C');
     if (idx.options.descending) flags += QLatin1Char('D');
-    f.write((idx.name + QLatin1Char('\t') + idx.fields.join(QLatin1Char(';')) + QLatin1Char('\t') + flags + QLatin1Char('\n')).toUtf8());
+    f.write((idx.name + QLatin1Char('\t') + idx.fields.join(QLatin1Char(';')) + QLatin1Char('\t') +
+             flags + QLatin1Char('\n'))
+                .toUtf8());
   }
   if (!f.commit())
-    throw EngineError(QStringLiteral("Cannot write index definitions %1: %2").arg(path, f.errorString()), {ErrorCode::kIoError});
+    throw EngineError(
+        QStringLiteral("Cannot write index definitions %1: %2").arg(path, f.errorString()),
+        {ErrorCode::kIoError});
 }
 
 }  // namespace tovantra::engine

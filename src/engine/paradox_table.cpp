@@ -47,12 +47,14 @@ ParadoxTable::ParadoxTable(const QString& dbPath) : path_(dbPath), data_(readWho
     offset += f.recordBytes();
   }
   const qint64 body = data_.size() - header_.headerSize;
-  physicalBlocks_ = int(std::min<qint64>((body + header_.blockSize - 1) / header_.blockSize, 65535));
+  physicalBlocks_ =
+      int(std::min<qint64>((body + header_.blockSize - 1) / header_.blockSize, 65535));
   // Pad a short last block with zeros so that every block can be addressed whole.
   data_.append(QByteArray(qsizetype(physicalBlocks_) * header_.blockSize - body, '\0'));
   if (header_.encrypted()) {
     for (int b = 1; b <= physicalBlocks_; ++b)
-      crypt::decryptDataBlock(blockData(b), std::size_t(header_.blockSize), header_.encryptionKey, unsigned(b));
+      crypt::decryptDataBlock(blockData(b), std::size_t(header_.blockSize), header_.encryptionKey,
+                              unsigned(b));
   }
 }
 
@@ -83,15 +85,21 @@ void ParadoxTable::walkChain(
   std::uint64_t total = 0;
   for (int block = header_.firstBlock; block != 0;) {
     if (block > physicalBlocks_)
-      fail(QStringLiteral("block %1 is past the end of the file (%2 blocks)").arg(block).arg(physicalBlocks_));
-    if (seen[std::size_t(block)]) fail(QStringLiteral("the block chain loops at block %1").arg(block));
+      fail(QStringLiteral("block %1 is past the end of the file (%2 blocks)")
+               .arg(block)
+               .arg(physicalBlocks_));
+    if (seen[std::size_t(block)])
+      fail(QStringLiteral("the block chain loops at block %1").arg(block));
     seen[std::size_t(block)] = true;
     const std::uint8_t* d = blockData(block);
     const int addDataSize = le::s16(d + 4);
     int records = 0;
     if (addDataSize >= 0) {
-      if (addDataSize % header_.recordSize != 0 || addDataSize > header_.blockSize - 6 - header_.recordSize)
-        fail(QStringLiteral("block %1 claims %2 bytes of records").arg(block).arg(addDataSize + header_.recordSize));
+      if (addDataSize % header_.recordSize != 0 ||
+          addDataSize > header_.blockSize - 6 - header_.recordSize)
+        fail(QStringLiteral("block %1 claims %2 bytes of records")
+                 .arg(block)
+                 .arg(addDataSize + header_.recordSize));
       records = addDataSize / header_.recordSize + 1;
     }
     total += std::uint64_t(records);
@@ -99,7 +107,9 @@ void ParadoxTable::walkChain(
     block = le::u16(d);
   }
   if (total != header_.numRecords)
-    fail(QStringLiteral("the header counts %1 records, the blocks hold %2").arg(header_.numRecords).arg(total));
+    fail(QStringLiteral("the header counts %1 records, the blocks hold %2")
+             .arg(header_.numRecords)
+             .arg(total));
 }
 
 void ParadoxTable::forEachRecord(const std::function<bool(const std::uint8_t*)>& visit) {
@@ -126,7 +136,8 @@ BlobFileReader* ParadoxTable::blobReader() {
 
 Value ParadoxTable::decodeValue(const std::uint8_t* record, int field) {
   const FieldDef& f = header_.fields[std::size_t(field)];
-  return decodeField(f, record + fieldOffsets_[std::size_t(field)], *codePage_, isBlobType(f.type) ? blobReader() : nullptr);
+  return decodeField(f, record + fieldOffsets_[std::size_t(field)], *codePage_,
+                     isBlobType(f.type) ? blobReader() : nullptr);
 }
 
 Record ParadoxTable::decodeRecord(const std::uint8_t* record) {
@@ -134,7 +145,8 @@ Record ParadoxTable::decodeRecord(const std::uint8_t* record) {
   out.reserve(header_.fields.size());
   for (std::size_t i = 0; i < header_.fields.size(); ++i) {
     const FieldDef& f = header_.fields[i];
-    out.push_back(decodeField(f, record + fieldOffsets_[i], *codePage_, isBlobType(f.type) ? blobReader() : nullptr));
+    out.push_back(decodeField(f, record + fieldOffsets_[i], *codePage_,
+                              isBlobType(f.type) ? blobReader() : nullptr));
   }
   return out;
 }

@@ -57,7 +57,8 @@ class ParadoxTable {
     int slot;
   };
   const std::vector<Location>& locations();
-  void walkChain(const std::function<bool(int block, const std::uint8_t* data, int records)>& visit);
+  void walkChain(
+      const std::function<bool(int block, const std::uint8_t* data, int records)>& visit);
   std::uint8_t* blockData(int block);
   BlobFileReader* blobReader();
   QString blobPath() const;

@@ -32,7 +32,9 @@ QByteArray readPlainBlobFile(const QString& path, std::uint32_t key) {
   if (data.size() < kBlobUnit || data.size() % kBlobUnit != 0)
     throw EngineError(QStringLiteral("Corrupt blob file %1: size %2").arg(path).arg(data.size()),
                       {ErrorCode::kCorruptFile});
-  if (key) crypt::decryptBlobData(reinterpret_cast<std::uint8_t*>(data.data()), std::size_t(data.size()), key);
+  if (key)
+    crypt::decryptBlobData(reinterpret_cast<std::uint8_t*>(data.data()), std::size_t(data.size()),
+                           key);
   return data;
 }
 
@@ -52,25 +54,29 @@ void ParadoxTable::checkUpdatable(const std::vector<std::pair<int, Value>>& chan
   bool indexesRead = false;
   for (const auto& [field, value] : changes) {
     if (field < 0 || field >= int(header_.fields.size()))
-      throw EngineError(QStringLiteral("Field number %1 does not exist in %2").arg(field + 1).arg(path_),
-                        {ErrorCode::kFieldNotFound});
+      throw EngineError(
+          QStringLiteral("Field number %1 does not exist in %2").arg(field + 1).arg(path_),
+          {ErrorCode::kFieldNotFound});
     const QString& name = header_.fields[std::size_t(field)].name;
     if (header_.fileType == kKeyedDb && field < header_.keyFields)
-      throw EngineError(QStringLiteral("Cannot change key field %1 of %2 in place").arg(name, path_),
-                        {ErrorCode::kUnsupported});
+      throw EngineError(
+          QStringLiteral("Cannot change key field %1 of %2 in place").arg(name, path_),
+          {ErrorCode::kUnsupported});
     if (!indexesRead) {
       indexes = readSecondaryIndexes(path_, header_);
       indexesRead = true;
     }
     for (const IndexDef& def : indexes)
       if (def.fields.contains(name, Qt::CaseInsensitive))
-        throw EngineError(QStringLiteral("Cannot change field %1 of %2 in place: index %3 covers it")
-                              .arg(name, path_, def.fileName),
-                          {ErrorCode::kUnsupported});
+        throw EngineError(
+            QStringLiteral("Cannot change field %1 of %2 in place: index %3 covers it")
+                .arg(name, path_, def.fileName),
+            {ErrorCode::kUnsupported});
   }
 }
 
-void ParadoxTable::updateRecord(std::uint32_t index, const std::vector<std::pair<int, Value>>& changes) {
+void ParadoxTable::updateRecord(std::uint32_t index,
+                                const std::vector<std::pair<int, Value>>& changes) {
   checkUpdatable(changes);
   const auto& locs = locations();
   if (index >= locs.size())
@@ -89,8 +95,10 @@ void ParadoxTable::updateRecord(std::uint32_t index, const std::vector<std::pair
     for (int i = 0; i < field; ++i) offset += header_.fields[std::size_t(i)].recordBytes();
     const FieldDef& f = header_.fields[std::size_t(field)];
     if (isBlobType(f.type) && !blobs) {
-      blobs = mbPath.isEmpty() ? std::make_unique<BlobFileBuilder>()
-                               : std::make_unique<BlobFileBuilder>(readPlainBlobFile(mbPath, header_.encryptionKey));
+      blobs =
+          mbPath.isEmpty()
+              ? std::make_unique<BlobFileBuilder>()
+              : std::make_unique<BlobFileBuilder>(readPlainBlobFile(mbPath, header_.encryptionKey));
     }
     if (isBlobType(f.type)) blobs->release(blobRefOf(f, out + offset));
     encodeField(f, value, out + offset, *codePage_, blobs.get());
@@ -100,7 +108,8 @@ void ParadoxTable::updateRecord(std::uint32_t index, const std::vector<std::pair
   if (blobs) {
     if (mbPath.isEmpty()) {
       const QFileInfo info(path_);
-      mbPath = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".MB");
+      mbPath =
+          info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".MB");
     }
     flushBlobFile(mbPath, *blobs, header_.encryptionKey);
     blobs_.reset();
@@ -112,14 +121,15 @@ void ParadoxTable::updateRecord(std::uint32_t index, const std::vector<std::pair
 void ParadoxTable::writeBlock(int block, int offset, int length) {
   const qint64 blockStart = header_.headerSize + qint64(block - 1) * header_.blockSize;
   if (!header_.encrypted()) {
-    writeAt(path_, blockStart + offset, reinterpret_cast<const char*>(blockData(block) + offset), length);
+    writeAt(path_, blockStart + offset, reinterpret_cast<const char*>(blockData(block) + offset),
+            length);
     return;
   }
   // Scrambling works on 256-byte chunks: write back every chunk the record touches.
   const int first = offset / 256 * 256, end = (offset + length + 255) / 256 * 256;
   QByteArray scrambled(reinterpret_cast<const char*>(blockData(block)), header_.blockSize);
-  crypt::encryptDataBlock(reinterpret_cast<std::uint8_t*>(scrambled.data()), std::size_t(header_.blockSize),
-                          header_.encryptionKey, unsigned(block));
+  crypt::encryptDataBlock(reinterpret_cast<std::uint8_t*>(scrambled.data()),
+                          std::size_t(header_.blockSize), header_.encryptionKey, unsigned(block));
   writeAt(path_, blockStart + first, scrambled.constData() + first, end - first);
 }
 

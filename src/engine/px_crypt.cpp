@@ -76,8 +76,8 @@ void scramble(std::uint8_t* chunk, ChunkKey k, bool encrypt) {
   std::uint8_t out[256];
   for (unsigned x = 0; x < 256; ++x) {
     const unsigned y = std::uint8_t(kC[x] - k.d);
-    const std::uint8_t mask = kA[std::uint8_t(x + k.a)] ^ kB[std::uint8_t(y + k.b)] ^
-                              kC[std::uint8_t(y + k.c)];
+    const std::uint8_t mask =
+        kA[std::uint8_t(x + k.a)] ^ kB[std::uint8_t(y + k.b)] ^ kC[std::uint8_t(y + k.c)];
     if (encrypt) {
       out[y] = chunk[x] ^ mask;
     } else {
@@ -104,11 +104,13 @@ void processBlobData(std::uint8_t* data, std::size_t size, std::uint32_t key, bo
 
 }  // namespace
 
-void decryptDataBlock(std::uint8_t* data, std::size_t size, std::uint32_t key, unsigned blockNumber) {
+void decryptDataBlock(std::uint8_t* data, std::size_t size, std::uint32_t key,
+                      unsigned blockNumber) {
   processDataBlock(data, size, key, blockNumber, false);
 }
 
-void encryptDataBlock(std::uint8_t* data, std::size_t size, std::uint32_t key, unsigned blockNumber) {
+void encryptDataBlock(std::uint8_t* data, std::size_t size, std::uint32_t key,
+                      unsigned blockNumber) {
   processDataBlock(data, size, key, blockNumber, true);
 }
 

@@ -10,8 +10,10 @@ namespace tovantra::engine::crypt {
 // needed. Every function works on whole 256-byte chunks; `size` must be a multiple of 256.
 
 // A data block of a .DB file; `blockNumber` is 1-based.
-void decryptDataBlock(std::uint8_t* data, std::size_t size, std::uint32_t key, unsigned blockNumber);
-void encryptDataBlock(std::uint8_t* data, std::size_t size, std::uint32_t key, unsigned blockNumber);
+void decryptDataBlock(std::uint8_t* data, std::size_t size, std::uint32_t key,
+                      unsigned blockNumber);
+void encryptDataBlock(std::uint8_t* data, std::size_t size, std::uint32_t key,
+                      unsigned blockNumber);
 
 // Any run of 4 KiB units of a .MB file.
 void decryptBlobData(std::uint8_t* data, std::size_t size, std::uint32_t key);

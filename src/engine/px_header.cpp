@@ -48,7 +48,8 @@ class Checker {
   QString fileName_;
 };
 
-void parseFixedPart(const std::uint8_t* d, const Checker& check, std::int64_t fileSize, PxHeader& h) {
+void parseFixedPart(const std::uint8_t* d, const Checker& check, std::int64_t fileSize,
+                    PxHeader& h) {
   h.recordSize = le::u16(d + 0x00);
   h.headerSize = le::u16(d + 0x02);
   h.fileType = d[0x04];
@@ -71,10 +72,12 @@ void parseFixedPart(const std::uint8_t* d, const Checker& check, std::int64_t fi
   if (h.fileType > 8) check.fail(QStringLiteral("unknown file type %1").arg(h.fileType));
   if (blockKb < 1 || blockKb > 32) check.fail(QStringLiteral("block size code %1").arg(blockKb));
   if (h.versionByte < 3 || h.versionByte > 12)
-    check.fail(QStringLiteral("unknown file version 0x%1").arg(h.versionByte, 2, 16, QLatin1Char('0')));
+    check.fail(
+        QStringLiteral("unknown file version 0x%1").arg(h.versionByte, 2, 16, QLatin1Char('0')));
   if (h.recordSize == 0) check.fail(QStringLiteral("record size 0"));
   if (h.headerSize < int(kFixedHeaderSize) || h.headerSize > fileSize)
-    check.fail(QStringLiteral("header size %1 for a file of %2 bytes").arg(h.headerSize).arg(fileSize));
+    check.fail(
+        QStringLiteral("header size %1 for a file of %2 bytes").arg(h.headerSize).arg(fileSize));
   if (numFields < 1 || numFields > 1024) check.fail(QStringLiteral("%1 fields").arg(numFields));
   if (h.keyFields < 0 || h.keyFields > numFields)
     check.fail(QStringLiteral("%1 key fields of %2").arg(h.keyFields).arg(numFields));
@@ -101,7 +104,8 @@ void parseDescriptors(const std::uint8_t* d, std::size_t& pos, const Checker& ch
     total += f.recordBytes();
   }
   if (h.isDataFile() && total != h.recordSize)
-    check.fail(QStringLiteral("fields take %1 bytes, record size is %2").arg(total).arg(h.recordSize));
+    check.fail(
+        QStringLiteral("fields take %1 bytes, record size is %2").arg(total).arg(h.recordSize));
 }
 
 void parseNames(const std::uint8_t* d, std::size_t& pos, const Checker& check, PxHeader& h) {
@@ -116,7 +120,8 @@ void parseNames(const std::uint8_t* d, std::size_t& pos, const Checker& check, P
   }
   if (!h.hasDataHeader) return;
   check.need(pos + 2 * h.fields.size(), "field numbers");
-  for (std::size_t i = 0; i < h.fields.size(); ++i, pos += 2) h.fieldNumbers.push_back(le::u16(d + pos));
+  for (std::size_t i = 0; i < h.fields.size(); ++i, pos += 2)
+    h.fieldNumbers.push_back(le::u16(d + pos));
   h.sortOrder = QString::fromLatin1(check.cString(pos, "sort order name"));
   if (h.fileType == kCompositeData || h.fileType == kCompositeDataMaint) {
     std::size_t namePos = 0x58 + le::u16(d + 0x68);
@@ -167,10 +172,14 @@ PxHeader parseHeader(const std::uint8_t* d, std::size_t size, std::int64_t fileS
 
 int versionByteForLevel(int level) {
   switch (level) {
-    case 3: return 0x04;
-    case 4: return 0x09;
-    case 5: return 0x0B;
-    default: return 0x0C;
+    case 3:
+      return 0x04;
+    case 4:
+      return 0x09;
+    case 5:
+      return 0x0B;
+    default:
+      return 0x0C;
   }
 }
 

@@ -44,8 +44,8 @@ struct PxHeader {
   int indexFlags = 0;  // 0x55: referential integrity in .DB, index attributes in .X??
   int codePage = 0;
   bool hasDataHeader = false;
-  QString sortOrder;   // language driver name, from the header string or the driver byte
-  QString indexName;   // .XGn only
+  QString sortOrder;  // language driver name, from the header string or the driver byte
+  QString indexName;  // .XGn only
   std::vector<FieldDef> fields;
   std::vector<int> fieldNumbers;  // raw entries of the field-number array (v4+ .DB/.X??)
 

@@ -17,7 +17,9 @@ namespace {
 constexpr int kHeaderUnit = 0x800;
 constexpr int kDataChangeStamp = 2;  // the owning engine ignores a primary index below 2
 
-std::uint8_t* bytesOf(QByteArray& a) { return reinterpret_cast<std::uint8_t*>(a.data()); }
+std::uint8_t* bytesOf(QByteArray& a) {
+  return reinterpret_cast<std::uint8_t*>(a.data());
+}
 
 void putBlockHead(QByteArray& block, int number, int count, int records, int recordSize) {
   std::uint8_t* b = bytesOf(block);
@@ -27,8 +29,8 @@ void putBlockHead(QByteArray& block, int number, int count, int records, int rec
 }
 
 // Common fixed part of every header this writer produces.
-void putFixedPart(std::uint8_t* h, int recordSize, int fileType, int blockSize, std::uint32_t records,
-                  int blocks, int numFields, int sortByte, int version) {
+void putFixedPart(std::uint8_t* h, int recordSize, int fileType, int blockSize,
+                  std::uint32_t records, int blocks, int numFields, int sortByte, int version) {
   le::put16(h + 0x00, std::uint16_t(recordSize));
   le::put16(h + 0x02, kHeaderUnit);
   h[0x04] = std::uint8_t(fileType);
@@ -52,7 +54,8 @@ void putDescriptors(std::uint8_t* p, const std::vector<FieldDef>& fields, int co
 }
 
 void putName(QByteArray& out, std::size_t pos, const QByteArray& name, std::size_t width) {
-  std::memcpy(out.data() + pos, name.constData(), std::min<std::size_t>(std::size_t(name.size()), width - 1));
+  std::memcpy(out.data() + pos, name.constData(),
+              std::min<std::size_t>(std::size_t(name.size()), width - 1));
 }
 
 }  // namespace
@@ -75,7 +78,8 @@ BlockLayout layoutBlocks(const std::vector<QByteArray>& records, int recordSize,
     layout.blocks.push_back(std::move(block));
     layout.recordsPerBlock.push_back(n);
   }
-  for (const QByteArray& block : layout.blocks) layout.firstRecords.push_back(block.constData() + 6);
+  for (const QByteArray& block : layout.blocks)
+    layout.firstRecords.push_back(block.constData() + 6);
   return layout;
 }
 
@@ -85,8 +89,9 @@ int chooseBlockSize(int recordSize, std::size_t records, int level) {
     const std::size_t perBlock = std::size_t(std::max(0, (size - 6) / recordSize));
     if (perBlock > 0 && (records + perBlock - 1) / perBlock <= 65535) return size;
   }
-  throw EngineError(QStringLiteral("Table too large: %1 records of %2 bytes").arg(records).arg(recordSize),
-                    {ErrorCode::kValueDoesNotFit});
+  throw EngineError(
+      QStringLiteral("Table too large: %1 records of %2 bytes").arg(records).arg(recordSize),
+      {ErrorCode::kValueDoesNotFit});
 }
 
 QByteArray buildDbHeader(const DbHeaderInfo& info) {
@@ -100,10 +105,11 @@ QByteArray buildDbHeader(const DbHeaderInfo& info) {
   const QByteArray sortName = s.sortOrder.toLatin1();
   const std::size_t tableNameWidth = version >= 0x0C ? 261 : 79;
   const std::size_t varStart = v4 ? 0x78 : 0x58;
-  const std::size_t namesAt = varStart + 2 * std::size_t(n) + 4 + 4 * std::size_t(n) + tableNameWidth;
+  const std::size_t namesAt =
+      varStart + 2 * std::size_t(n) + 4 + 4 * std::size_t(n) + tableNameWidth;
   const std::size_t numbersAt = namesAt + std::size_t(names.size());
-  const std::size_t realSize = v4 ? numbersAt + 2 * std::size_t(n) + std::size_t(sortName.size()) + 1
-                                  : numbersAt + 6;
+  const std::size_t realSize =
+      v4 ? numbersAt + 2 * std::size_t(n) + std::size_t(sortName.size()) + 1 : numbersAt + 6;
   QByteArray out(qsizetype((realSize + kHeaderUnit - 1) / kHeaderUnit * kHeaderUnit), '\0');
   auto* h = bytesOf(out);
   putFixedPart(h, s.recordSize(), s.keyFields > 0 ? kKeyedDb : kUnkeyedDb, info.blockSize,
@@ -128,11 +134,13 @@ QByteArray buildDbHeader(const DbHeaderInfo& info) {
     le::put16(h + 0x6E, std::uint16_t(numbersAt + 2 * std::size_t(n) + 6 - 0x5E));
   }
   putDescriptors(h + varStart, s.fields, n);
-  putName(out, varStart + 2 * std::size_t(n) + 4 + 4 * std::size_t(n), cp.encode(info.tableName), tableNameWidth);
+  putName(out, varStart + 2 * std::size_t(n) + 4 + 4 * std::size_t(n), cp.encode(info.tableName),
+          tableNameWidth);
   std::memcpy(out.data() + namesAt, names.constData(), std::size_t(names.size()));
   if (v4) {
     for (int i = 0; i < n; ++i) le::put16(h + numbersAt + 2 * std::size_t(i), std::uint16_t(i + 1));
-    std::memcpy(out.data() + numbersAt + 2 * std::size_t(n), sortName.constData(), std::size_t(sortName.size()));
+    std::memcpy(out.data() + numbersAt + 2 * std::size_t(n), sortName.constData(),
+                std::size_t(sortName.size()));
   }
   return out;
 }
@@ -146,8 +154,9 @@ struct IndexEntry {
 };
 
 // Appends one level of index blocks over `entries`; returns the entries of the level above.
-std::vector<IndexEntry> appendIndexLevel(std::vector<QByteArray>& blocks, const std::vector<IndexEntry>& entries,
-                                         int keyBytes, int blockSize) {
+std::vector<IndexEntry> appendIndexLevel(std::vector<QByteArray>& blocks,
+                                         const std::vector<IndexEntry>& entries, int keyBytes,
+                                         int blockSize) {
   const int recordSize = keyBytes + 6;
   const int perBlock = (blockSize - 6) / recordSize;
   std::vector<IndexEntry> above;
@@ -173,10 +182,11 @@ std::vector<IndexEntry> appendIndexLevel(std::vector<QByteArray>& blocks, const 
 
 }  // namespace
 
-QByteArray buildPrimaryIndex(const TableSchema& schema, const BlockLayout& layout, const QString& tableName,
-                             int dataChangeStamp) {
+QByteArray buildPrimaryIndex(const TableSchema& schema, const BlockLayout& layout,
+                             const QString& tableName, int dataChangeStamp) {
   int keyBytes = 0;
-  for (int i = 0; i < schema.keyFields; ++i) keyBytes += schema.fields[std::size_t(i)].recordBytes();
+  for (int i = 0; i < schema.keyFields; ++i)
+    keyBytes += schema.fields[std::size_t(i)].recordBytes();
   const int recordSize = keyBytes + 6;
   const int blockSize = recordSize * 3 + 6 <= 2048 ? 2048 : 4096;
   std::vector<IndexEntry> level;

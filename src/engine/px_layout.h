@@ -14,9 +14,9 @@ namespace tovantra::engine {
 struct BlockLayout {
   int blockSize = 0;
   int recordSize = 0;
-  std::vector<QByteArray> blocks;          // each blockSize bytes, head included, chained 1..n
-  std::vector<int> recordsPerBlock;        // records in each block
-  std::vector<const char*> firstRecords;   // first record of each block (into `blocks`)
+  std::vector<QByteArray> blocks;         // each blockSize bytes, head included, chained 1..n
+  std::vector<int> recordsPerBlock;       // records in each block
+  std::vector<const char*> firstRecords;  // first record of each block (into `blocks`)
 };
 
 // Packs `records` (each recordSize bytes, in final order) into chained blocks, filled up.
@@ -24,7 +24,7 @@ BlockLayout layoutBlocks(const std::vector<QByteArray>& records, int recordSize,
 
 struct DbHeaderInfo {
   const TableSchema* schema = nullptr;
-  QString tableName;       // stored in the header, e.g. "XLOCATION.DB"
+  QString tableName;  // stored in the header, e.g. "XLOCATION.DB"
   int blockSize = 2048;
   std::uint32_t numRecords = 0;
   int blocks = 0;

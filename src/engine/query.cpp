@@ -1,11 +1,11 @@
 #include "query.h"
 
 #include "engine_error.h"
-#include "mirror_cache.h"
 #include "localsql/mirror_schema.h"
+#include "localsql/translator.h"
+#include "mirror_cache.h"
 #include "session.h"
 #include "table_family.h"
-#include "localsql/translator.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,39 +28,49 @@ bool splitAliasPrefix(const QString& written, QString& alias, QString& name) {
 
 Value columnValue(sqlite3_stmt* stmt, int col, const std::optional<FieldType>& type) {
   switch (sqlite3_column_type(stmt, col)) {
-    case SQLITE_NULL: return {};
+    case SQLITE_NULL:
+      return {};
     case SQLITE_INTEGER: {
       const qint64 v = sqlite3_column_int64(stmt, col);
       if (type == FieldType::Logical) return Value::logical(v != 0);
       if (type && isFloatType(*type)) return Value::number(double(v));
       return Value::integer(v);
     }
-    case SQLITE_FLOAT: return Value::number(sqlite3_column_double(stmt, col));
+    case SQLITE_FLOAT:
+      return Value::number(sqlite3_column_double(stmt, col));
     case SQLITE_BLOB:
-      return Value::binary(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, col)), sqlite3_column_bytes(stmt, col)));
+      return Value::binary(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, col)),
+                                      sqlite3_column_bytes(stmt, col)));
     default: {
-      const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)), sqlite3_column_bytes(stmt, col));
+      const QString text =
+          QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)),
+                            sqlite3_column_bytes(stmt, col));
       if (type == FieldType::Date) return Value::date(localsql::dateFromMirrorText(text));
       if (type == FieldType::Time) return Value::time(localsql::timeFromMirrorText(text));
-      if (type == FieldType::Timestamp) return Value::timestamp(localsql::timestampFromMirrorText(text));
+      if (type == FieldType::Timestamp)
+        return Value::timestamp(localsql::timestampFromMirrorText(text));
       return Value::text(text);
     }
   }
 }
 
-FieldDef resultField(const localsql::ResultColumn& column, const std::vector<Record>& rows, int index) {
+FieldDef resultField(const localsql::ResultColumn& column, const std::vector<Record>& rows,
+                     int index) {
   FieldDef f{column.name, column.type.value_or(FieldType::Alpha), 0};
   if (!column.type) {
     for (const Record& r : rows) {
       const Value& v = r[std::size_t(index)];
       if (v.isNull()) continue;
-      f.type = v.kind() == Value::Kind::Integer ? FieldType::Long : v.kind() == Value::Kind::Float ? FieldType::Number
-               : v.kind() == Value::Kind::Binary ? FieldType::Blob : FieldType::Alpha;
+      f.type = v.kind() == Value::Kind::Integer  ? FieldType::Long
+               : v.kind() == Value::Kind::Float  ? FieldType::Number
+               : v.kind() == Value::Kind::Binary ? FieldType::Blob
+                                                 : FieldType::Alpha;
       break;
     }
   }
   if (f.type == FieldType::Alpha) {
-    for (const Record& r : rows) f.size = std::max<int>(f.size, int(r[std::size_t(index)].toText().size()));
+    for (const Record& r : rows)
+      f.size = std::max<int>(f.size, int(r[std::size_t(index)].toText().size()));
     f.size = std::max(f.size, 1);
   }
   return f;
@@ -70,9 +80,13 @@ FieldDef resultField(const localsql::ResultColumn& column, const std::vector<Rec
 
 Query::Query(Session& session) : session_(session) {}
 
-Query::~Query() { close(); }
+Query::~Query() {
+  close();
+}
 
-QString Query::displayName() const { return QStringLiteral("query"); }
+QString Query::displayName() const {
+  return QStringLiteral("query");
+}
 
 void Query::setSqlLine(int index, const QString& line) {
   while (sql_.size() <= index) sql_.append(QString());
@@ -92,7 +106,8 @@ void Query::close() {
 
 void Query::open() {
   if (active_) return;
-  const QString folder = databaseName_.isEmpty() ? QString() : session_.resolveFolder(databaseName_);
+  const QString folder =
+      databaseName_.isEmpty() ? QString() : session_.resolveFolder(databaseName_);
   MirrorCache& mirrors = session_.mirrors();
   const localsql::TableResolver resolve = [&](const QString& written) {
     QString alias, name = written, dir = folder;
@@ -110,17 +125,23 @@ void Query::open() {
   sqlite3* db = mirrors.connection();
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v2(db, t.sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
-    throw EngineError(QStringLiteral("Invalid query: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))), {ErrorCode::kGeneral});
+    throw EngineError(
+        QStringLiteral("Invalid query: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))),
+        {ErrorCode::kGeneral});
   std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(stmt, sqlite3_finalize);
   for (const localsql::Parameter& p : t.parameters) {
     const auto it = params_.constFind(p.name.toLower());
     if (it == params_.constEnd())
-      throw EngineError(QStringLiteral("No value for parameter '%1'").arg(p.name), {ErrorCode::kGeneral});
+      throw EngineError(QStringLiteral("No value for parameter '%1'").arg(p.name),
+                        {ErrorCode::kGeneral});
     const int index = sqlite3_bind_parameter_index(stmt, p.sqliteName.toUtf8().constData());
     const Value& v = *it;
-    if (v.isNull()) sqlite3_bind_null(stmt, index);
-    else if (v.kind() == Value::Kind::Integer || v.kind() == Value::Kind::Logical) sqlite3_bind_int64(stmt, index, v.rawInt());
-    else if (v.kind() == Value::Kind::Float) sqlite3_bind_double(stmt, index, v.rawDouble());
+    if (v.isNull())
+      sqlite3_bind_null(stmt, index);
+    else if (v.kind() == Value::Kind::Integer || v.kind() == Value::Kind::Logical)
+      sqlite3_bind_int64(stmt, index, v.rawInt());
+    else if (v.kind() == Value::Kind::Float)
+      sqlite3_bind_double(stmt, index, v.rawDouble());
     else {
       const QByteArray utf8 = v.toText().toUtf8();
       sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
@@ -131,13 +152,16 @@ void Query::open() {
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     Record r;
     r.reserve(t.columns.size());
-    for (std::size_t c = 0; c < t.columns.size(); ++c) r.push_back(columnValue(stmt, int(c), t.columns[c].type));
+    for (std::size_t c = 0; c < t.columns.size(); ++c)
+      r.push_back(columnValue(stmt, int(c), t.columns[c].type));
     rows.push_back(std::move(r));
   }
   if (rc != SQLITE_DONE)
-    throw EngineError(QStringLiteral("Query failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))), {ErrorCode::kGeneral});
+    throw EngineError(QStringLiteral("Query failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))),
+                      {ErrorCode::kGeneral});
   std::vector<FieldDef> fields;
-  for (std::size_t c = 0; c < t.columns.size(); ++c) fields.push_back(resultField(t.columns[c], rows, int(c)));
+  for (std::size_t c = 0; c < t.columns.size(); ++c)
+    fields.push_back(resultField(t.columns[c], rows, int(c)));
   load(std::move(fields), std::move(rows));
   session_.registerDataset(this, folder);
 }

@@ -11,7 +11,9 @@
 
 namespace tovantra::engine {
 
-QString canonicalPathKey(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()).toLower(); }
+QString canonicalPathKey(const QString& path) {
+  return QDir::cleanPath(QFileInfo(path).absoluteFilePath()).toLower();
+}
 
 Database::Database(Session& session, QString name, bool temporary)
     : session_(session), name_(std::move(name)), temporary_(temporary) {}
@@ -38,7 +40,9 @@ void Database::close() {
 
 Session::Session() = default;
 
-Session::~Session() { close(); }
+Session::~Session() {
+  close();
+}
 
 Database* Session::findDatabase(const QString& alias) const {
   for (const auto& db : databases_)
@@ -56,7 +60,8 @@ QString Session::resolveFolder(const QString& databaseName) {
   Database* db = findDatabase(databaseName);
   if (!db) {
     if (databaseName.isEmpty() || !QFileInfo(databaseName).isDir())
-      throw EngineError(QStringLiteral("Unknown database: %1").arg(databaseName), {ErrorCode::kFileNotFound});
+      throw EngineError(QStringLiteral("Unknown database: %1").arg(databaseName),
+                        {ErrorCode::kFileNotFound});
     return databaseName;
   }
   if (!db->connected()) db->open();
@@ -92,9 +97,13 @@ MirrorCache& Session::mirrors() {
   return *mirrors_;
 }
 
-void Session::registerDataset(Dataset* dataset, const QString& folder) { datasets_[dataset] = folder; }
+void Session::registerDataset(Dataset* dataset, const QString& folder) {
+  datasets_[dataset] = folder;
+}
 
-void Session::unregisterDataset(Dataset* dataset) { datasets_.erase(dataset); }
+void Session::unregisterDataset(Dataset* dataset) {
+  datasets_.erase(dataset);
+}
 
 void Session::closeDatasetsIn(const QString& folder) {
   const QString key = canonicalPathKey(folder);
@@ -113,7 +122,9 @@ void Session::flushTable(const QString& dbPath) {
 bool Session::tableInUse(const QString& dbPath, const Table* except) const {
   const QString key = canonicalPathKey(dbPath);
   for (const auto& [ds, folder] : datasets_)
-    if (auto* t = dynamic_cast<const Table*>(ds); t && t != except && canonicalPathKey(t->path()) == key) return true;
+    if (auto* t = dynamic_cast<const Table*>(ds);
+        t && t != except && canonicalPathKey(t->path()) == key)
+      return true;
   return false;
 }
 

@@ -27,7 +27,9 @@ Table::~Table() {
   }
 }
 
-QString Table::displayName() const { return tableName_; }
+QString Table::displayName() const {
+  return tableName_;
+}
 
 void Table::resolvePath() {
   const QString folder = session_.resolveFolder(databaseName_);
@@ -50,8 +52,10 @@ void Table::lockFile() {
   const int mode = (exclusive_ ? LOCK_EX : LOCK_SH) | LOCK_NB;
   if (!opened || (exclusive_ && busyHere) || ::flock(lock_->handle(), mode) != 0) {
     lock_.reset();
-    if (!opened) throw EngineError(QStringLiteral("Cannot open table %1").arg(path_), {ErrorCode::kIoError});
-    throw EngineError(QStringLiteral("Table is busy: %1 is open by another user").arg(QFileInfo(path_).fileName()),
+    if (!opened)
+      throw EngineError(QStringLiteral("Cannot open table %1").arg(path_), {ErrorCode::kIoError});
+    throw EngineError(QStringLiteral("Table is busy: %1 is open by another user")
+                          .arg(QFileInfo(path_).fileName()),
                       {ErrorCode::kTableInUse});
   }
 }
@@ -69,7 +73,8 @@ void Table::reload() {
   structureStamp_ = start.size() > 0x2E ? std::uint8_t(start[0x2E]) : 0;
   secondary_.clear();
   for (const IndexDef& def : readSecondaryIndexes(path_, file.header()))
-    secondary_.push_back({def.name, def.fields, {false, def.unique, def.caseInsensitive, def.descending}});
+    secondary_.push_back(
+        {def.name, def.fields, {false, def.unique, def.caseInsensitive, def.descending}});
   for (const TableIndex& own : readOwnIndexes(path_)) secondary_.push_back(own);
   const int keep = currentRow();
   load(schema_.fields, std::move(rows));
@@ -120,7 +125,8 @@ void Table::flush() {
   WriteOptions options;
   options.autoIncStart = autoInc_;
   options.structureStamp = structureStamp_;
-  options.keepExtensions = {QStringLiteral("VAL"), QStringLiteral("IDX"), QStringLiteral("TV"), QStringLiteral("FAM")};
+  options.keepExtensions = {QStringLiteral("VAL"), QStringLiteral("IDX"), QStringLiteral("TV"),
+                            QStringLiteral("FAM")};
   writeTable(path_, schema_, std::move(rows), options);
   dirty_ = false;
   session_.mirrors().invalidate(path_);
@@ -132,7 +138,8 @@ QStringList Table::currentIndexFields() const {
   if (!indexFields_.isEmpty()) return indexFields_;
   if (indexName_.isEmpty()) {
     QStringList key;
-    for (int i = 0; i < schema_.keyFields && i < int(schema_.fields.size()); ++i) key << schema_.fields[std::size_t(i)].name;
+    for (int i = 0; i < schema_.keyFields && i < int(schema_.fields.size()); ++i)
+      key << schema_.fields[std::size_t(i)].name;
     return key;
   }
   for (const TableIndex& idx : secondary_)
@@ -149,9 +156,11 @@ bool Table::currentIndexCaseInsensitive() const {
 
 void Table::setIndexName(const QString& name) {
   if (active_ && !name.isEmpty() &&
-      std::none_of(secondary_.begin(), secondary_.end(),
-                   [&](const TableIndex& i) { return i.name.compare(name, Qt::CaseInsensitive) == 0; }))
-    throw EngineError(QStringLiteral("Index does not exist. Index: %1 of %2").arg(name, tableName_), {ErrorCode::kGeneral});
+      std::none_of(secondary_.begin(), secondary_.end(), [&](const TableIndex& i) {
+        return i.name.compare(name, Qt::CaseInsensitive) == 0;
+      }))
+    throw EngineError(QStringLiteral("Index does not exist. Index: %1 of %2").arg(name, tableName_),
+                      {ErrorCode::kGeneral});
   indexName_ = name;
   indexFields_.clear();
   if (active_) rebuildView(currentRow());
@@ -177,11 +186,13 @@ std::vector<int> Table::orderedRows() const {
   if (cols.empty()) return order;
   bool descending = false;
   for (const TableIndex& idx : secondary_)
-    if (!indexName_.isEmpty() && idx.name.compare(indexName_, Qt::CaseInsensitive) == 0) descending = idx.options.descending;
+    if (!indexName_.isEmpty() && idx.name.compare(indexName_, Qt::CaseInsensitive) == 0)
+      descending = idx.options.descending;
   const bool ci = currentIndexCaseInsensitive();
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
     for (int c : cols) {
-      const int r = compareValues(rows_[std::size_t(a)][std::size_t(c)], rows_[std::size_t(b)][std::size_t(c)], ci);
+      const int r = compareValues(rows_[std::size_t(a)][std::size_t(c)],
+                                  rows_[std::size_t(b)][std::size_t(c)], ci);
       if (r != 0) return descending ? r > 0 : r < 0;
     }
     return false;
@@ -193,7 +204,9 @@ bool Table::findKey(const std::vector<Value>& key) {
   requireActive("FindKey");
   std::vector<int> cols;
   for (const QString& f : currentIndexFields()) cols.push_back(fieldNumber(f));
-  if (cols.empty()) throw EngineError(QStringLiteral("No index is active on %1").arg(tableName_), {ErrorCode::kGeneral});
+  if (cols.empty())
+    throw EngineError(QStringLiteral("No index is active on %1").arg(tableName_),
+                      {ErrorCode::kGeneral});
   const bool ci = currentIndexCaseInsensitive();
   for (std::size_t pos = 0; pos < view_.size(); ++pos) {
     const Record& rec = rows_[std::size_t(view_[pos])];

@@ -126,7 +126,7 @@ class Table : public Dataset {
   std::vector<TableIndex> secondary_;
   std::unique_ptr<QFile> lock_;
   std::unique_ptr<ParadoxTable> file_;  // the file as last read, for in-place updates
-  QHash<QString, int> keys_;                   // key text -> row, built when first needed
+  QHash<QString, int> keys_;            // key text -> row, built when first needed
   bool keysBuilt_ = false;
 };
 

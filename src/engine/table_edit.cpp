@@ -14,7 +14,8 @@ namespace tovantra::engine {
 namespace {
 
 [[noreturn]] void notValid(const FieldDef& f, const Value& v) {
-  throw EngineError(QStringLiteral("'%1' is not a valid %2 value for field %3").arg(v.toText(), fieldTypeName(f.type), f.name),
+  throw EngineError(QStringLiteral("'%1' is not a valid %2 value for field %3")
+                        .arg(v.toText(), fieldTypeName(f.type), f.name),
                     {ErrorCode::kValueDoesNotFit});
 }
 
@@ -48,11 +49,14 @@ Value Table::converted(int field, const Value& v) const {
     if (!ok) notValid(f, v);
     out = Value::number(d);
   } else if (f.type == FieldType::Logical && v.kind() != Value::Kind::Logical) {
-    out = Value::logical(v.kind() == Value::Kind::Text ? v.rawText().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 : v.toBool());
+    out = Value::logical(v.kind() == Value::Kind::Text
+                             ? v.rawText().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+                             : v.toBool());
   }
   if (!isBlobType(f.type)) {
     QByteArray scratch(f.recordBytes(), '\0');
-    encodeField(f, out, reinterpret_cast<std::uint8_t*>(scratch.data()), cp, nullptr);  // throws when it does not fit
+    encodeField(f, out, reinterpret_cast<std::uint8_t*>(scratch.data()), cp,
+                nullptr);  // throws when it does not fit
   }
   return out;
 }
@@ -61,7 +65,9 @@ void Table::edit() {
   requireActive("Edit");
   if (state_ == State::Edit || state_ == State::Insert) return;
   const int row = currentRow();
-  if (row < 0) throw EngineError(QStringLiteral("No record to edit in %1").arg(tableName_), {ErrorCode::kGeneral});
+  if (row < 0)
+    throw EngineError(QStringLiteral("No record to edit in %1").arg(tableName_),
+                      {ErrorCode::kGeneral});
   buffer_ = rows_[std::size_t(row)];
   changed_.assign(fields_.size(), false);
   state_ = State::Edit;
@@ -77,9 +83,12 @@ void Table::append() {
 
 void Table::setValue(int field, const Value& value) {
   if (state_ != State::Edit && state_ != State::Insert)
-    throw EngineError(QStringLiteral("Dataset not in edit or insert mode: %1").arg(tableName_), {ErrorCode::kGeneral});
+    throw EngineError(QStringLiteral("Dataset not in edit or insert mode: %1").arg(tableName_),
+                      {ErrorCode::kGeneral});
   if (field < 0 || field >= int(fields_.size()))
-    throw EngineError(QStringLiteral("Field number %1 out of range in %2").arg(field + 1).arg(tableName_), {ErrorCode::kFieldNotFound});
+    throw EngineError(
+        QStringLiteral("Field number %1 out of range in %2").arg(field + 1).arg(tableName_),
+        {ErrorCode::kFieldNotFound});
   buffer_[std::size_t(field)] = converted(field, value);
   changed_[std::size_t(field)] = true;
 }
@@ -107,7 +116,8 @@ void Table::checkKey(const Record& record, int ignoreRow) {
   }
   const auto it = keys_.constFind(keyText(record));
   if (it != keys_.constEnd() && *it != ignoreRow)
-    throw EngineError(QStringLiteral("Key violation in %1").arg(QFileInfo(path_).fileName()), {ErrorCode::kKeyViolation});
+    throw EngineError(QStringLiteral("Key violation in %1").arg(QFileInfo(path_).fileName()),
+                      {ErrorCode::kKeyViolation});
 }
 
 void Table::writeInPlace(int row, const std::vector<std::pair<int, Value>>& changes) {
@@ -128,11 +138,15 @@ void Table::post() {
   if (state_ == State::Insert) {
     checkKey(buffer_, -1);
     if (foreignStructures())
-      throw EngineError(QStringLiteral("Cannot add records to %1: its indexes or protection are kept by another program")
-                            .arg(QFileInfo(path_).fileName()),
-                        {ErrorCode::kUnsupported});
+      throw EngineError(
+          QStringLiteral(
+              "Cannot add records to %1: its indexes or protection are kept by another program")
+              .arg(QFileInfo(path_).fileName()),
+          {ErrorCode::kUnsupported});
     for (std::size_t i = 0; i < fields_.size(); ++i)
-      if (fields_[i].type == FieldType::AutoInc) autoInc_ = std::max<std::uint32_t>(autoInc_, std::uint32_t(std::max<qint64>(0, buffer_[i].toInt())));
+      if (fields_[i].type == FieldType::AutoInc)
+        autoInc_ = std::max<std::uint32_t>(autoInc_,
+                                           std::uint32_t(std::max<qint64>(0, buffer_[i].toInt())));
     rows_.push_back(buffer_);
     if (keysBuilt_) keys_.insert(keyText(buffer_), int(rows_.size() - 1));
     dirty_ = true;
@@ -142,7 +156,10 @@ void Table::post() {
     return;
   }
   const int row = currentRow();
-  const bool keyChanged = std::any_of(changed_.begin(), changed_.begin() + std::min<std::size_t>(changed_.size(), std::size_t(schema_.keyFields)), [](bool c) { return c; });
+  const bool keyChanged = std::any_of(
+      changed_.begin(),
+      changed_.begin() + std::min<std::size_t>(changed_.size(), std::size_t(schema_.keyFields)),
+      [](bool c) { return c; });
   if (keyChanged) checkKey(buffer_, row);
   std::vector<std::pair<int, Value>> changes;
   for (std::size_t i = 0; i < fields_.size(); ++i)

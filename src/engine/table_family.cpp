@@ -3,8 +3,8 @@
 #include "engine_error.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace tovantra::engine {
@@ -56,10 +56,12 @@ QString resolveTablePath(const QString& folder, const QString& name) {
 
 QStringList familyFiles(const QString& folder, const QString& base) {
   QStringList out;
-  const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+  const QStringList names =
+      QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
   for (const QString& name : names) {
     QString b, ext;
-    if (splitName(name, b, ext) && b.compare(base, Qt::CaseInsensitive) == 0 && isFamilyExtension(ext))
+    if (splitName(name, b, ext) && b.compare(base, Qt::CaseInsensitive) == 0 &&
+        isFamilyExtension(ext))
       out << QDir(folder).filePath(name);
   }
   return out;

@@ -13,12 +13,16 @@
 namespace tovantra::engine {
 
 void Table::createTable() {
-  if (active_) throw EngineError(QStringLiteral("Cannot create %1 while it is open").arg(tableName_), {ErrorCode::kGeneral});
+  if (active_)
+    throw EngineError(QStringLiteral("Cannot create %1 while it is open").arg(tableName_),
+                      {ErrorCode::kGeneral});
   const QString folder = session_.resolveFolder(databaseName_);
   const QString base = tableBaseName(tableName_);
   const QString existing = findFamilyMember(folder, base, QStringLiteral("DB"));
   if (!existing.isEmpty() && session_.tableInUse(existing, nullptr))
-    throw EngineError(QStringLiteral("Table is busy: %1 is open").arg(QFileInfo(existing).fileName()), {ErrorCode::kTableInUse});
+    throw EngineError(
+        QStringLiteral("Table is busy: %1 is open").arg(QFileInfo(existing).fileName()),
+        {ErrorCode::kTableInUse});
   TableSchema schema;
   schema.fields = fieldDefs_;
   schema.keyFields = keyFieldCount_;
@@ -31,10 +35,13 @@ void Table::createTable() {
 }
 
 void Table::deleteTable() {
-  if (active_) throw EngineError(QStringLiteral("Cannot delete %1 while it is open").arg(tableName_), {ErrorCode::kGeneral});
+  if (active_)
+    throw EngineError(QStringLiteral("Cannot delete %1 while it is open").arg(tableName_),
+                      {ErrorCode::kGeneral});
   resolvePath();
   if (session_.tableInUse(path_, nullptr))
-    throw EngineError(QStringLiteral("Table is busy: %1 is open").arg(QFileInfo(path_).fileName()), {ErrorCode::kTableInUse});
+    throw EngineError(QStringLiteral("Table is busy: %1 is open").arg(QFileInfo(path_).fileName()),
+                      {ErrorCode::kTableInUse});
   const QFileInfo info(path_);
   deleteFamily(info.absolutePath(), info.completeBaseName());
   session_.mirrors().invalidate(path_);
@@ -51,7 +58,8 @@ std::vector<TableIndex> Table::indexDefs() {
   if (schema_.keyFields > 0) {
     TableIndex primary;
     primary.options.primary = primary.options.unique = true;
-    for (int i = 0; i < schema_.keyFields; ++i) primary.fields << schema_.fields[std::size_t(i)].name;
+    for (int i = 0; i < schema_.keyFields; ++i)
+      primary.fields << schema_.fields[std::size_t(i)].name;
     defs.push_back(primary);
   }
   defs.insert(defs.end(), secondary_.begin(), secondary_.end());
@@ -62,19 +70,26 @@ void Table::addIndex(const QString& name, const QString& fields, const IndexOpti
   const bool wasActive = active_;
   if (!wasActive) resolvePath();
   std::vector<TableIndex> own = readOwnIndexes(path_);
-  const auto sameName = [&](const TableIndex& i) { return i.name.compare(name, Qt::CaseInsensitive) == 0; };
-  if (name.isEmpty() || std::any_of(own.begin(), own.end(), sameName) || std::any_of(secondary_.begin(), secondary_.end(), sameName))
-    throw EngineError(QStringLiteral("Index already exists: %1 of %2").arg(name, tableName_), {ErrorCode::kGeneral});
+  const auto sameName = [&](const TableIndex& i) {
+    return i.name.compare(name, Qt::CaseInsensitive) == 0;
+  };
+  if (name.isEmpty() || std::any_of(own.begin(), own.end(), sameName) ||
+      std::any_of(secondary_.begin(), secondary_.end(), sameName))
+    throw EngineError(QStringLiteral("Index already exists: %1 of %2").arg(name, tableName_),
+                      {ErrorCode::kGeneral});
   TableIndex idx{name, {}, options};
   const std::vector<FieldDef>& defs = wasActive ? fields_ : [&]() -> const std::vector<FieldDef>& {
     open();
     return fields_;
   }();
   for (const QString& f : fields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-    const auto it = std::find_if(defs.begin(), defs.end(), [&](const FieldDef& d) { return d.name.compare(f.trimmed(), Qt::CaseInsensitive) == 0; });
+    const auto it = std::find_if(defs.begin(), defs.end(), [&](const FieldDef& d) {
+      return d.name.compare(f.trimmed(), Qt::CaseInsensitive) == 0;
+    });
     if (it == defs.end()) {
       if (!wasActive) close();
-      throw EngineError(QStringLiteral("Field not found: %1").arg(f.trimmed()), {ErrorCode::kFieldNotFound});
+      throw EngineError(QStringLiteral("Field not found: %1").arg(f.trimmed()),
+                        {ErrorCode::kFieldNotFound});
     }
     idx.fields << it->name;
   }
@@ -87,10 +102,13 @@ void Table::addIndex(const QString& name, const QString& fields, const IndexOpti
 void Table::deleteIndex(const QString& name) {
   if (!active_) resolvePath();
   std::vector<TableIndex> own = readOwnIndexes(path_);
-  const auto sameName = [&](const TableIndex& i) { return i.name.compare(name, Qt::CaseInsensitive) == 0; };
+  const auto sameName = [&](const TableIndex& i) {
+    return i.name.compare(name, Qt::CaseInsensitive) == 0;
+  };
   const auto it = std::find_if(own.begin(), own.end(), sameName);
   if (it == own.end())
-    throw EngineError(QStringLiteral("Index does not exist. Index: %1 of %2").arg(name, tableName_), {ErrorCode::kGeneral});
+    throw EngineError(QStringLiteral("Index does not exist. Index: %1 of %2").arg(name, tableName_),
+                      {ErrorCode::kGeneral});
   own.erase(it);
   writeOwnIndexes(path_, own);
   std::erase_if(secondary_, sameName);

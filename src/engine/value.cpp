@@ -11,11 +11,19 @@ namespace {
 constexpr qint64 kJulianDayOfDayZero = 1721425;
 }  // namespace
 
-qint64 dayNumberFromDate(const QDate& d) { return d.toJulianDay() - kJulianDayOfDayZero; }
-QDate dateFromDayNumber(qint64 day) { return QDate::fromJulianDay(day + kJulianDayOfDayZero); }
+qint64 dayNumberFromDate(const QDate& d) {
+  return d.toJulianDay() - kJulianDayOfDayZero;
+}
+QDate dateFromDayNumber(qint64 day) {
+  return QDate::fromJulianDay(day + kJulianDayOfDayZero);
+}
 
-Value::Value(const Value& other) : i_(0) { copyFrom(other); }
-Value::Value(Value&& other) noexcept : i_(0) { moveFrom(other); }
+Value::Value(const Value& other) : i_(0) {
+  copyFrom(other);
+}
+Value::Value(Value&& other) noexcept : i_(0) {
+  moveFrom(other);
+}
 
 Value& Value::operator=(const Value& other) {
   if (this != &other) {
@@ -93,9 +101,13 @@ Value Value::binary(QByteArray v) {
   return r;
 }
 
-Value Value::date(const QDate& d) { return d.isValid() ? dayNumber(dayNumberFromDate(d)) : Value(); }
+Value Value::date(const QDate& d) {
+  return d.isValid() ? dayNumber(dayNumberFromDate(d)) : Value();
+}
 
-Value Value::time(const QTime& t) { return t.isValid() ? timeMs(t.msecsSinceStartOfDay()) : Value(); }
+Value Value::time(const QTime& t) {
+  return t.isValid() ? timeMs(t.msecsSinceStartOfDay()) : Value();
+}
 
 Value Value::timestamp(const QDateTime& dt) {
   if (!dt.isValid()) return {};
@@ -111,38 +123,65 @@ Value Value::timestampMs(double ms) {
 
 QString Value::toText() const {
   switch (kind_) {
-    case Kind::Null: return {};
-    case Kind::Integer: return QString::number(i_);
-    case Kind::Float: return QString::number(d_, 'g', 15);
-    case Kind::Text: return text_;
-    case Kind::Date: return toDate().toString(Qt::ISODate);
-    case Kind::Time: return toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
-    case Kind::Timestamp: return toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    case Kind::Logical: return i_ ? QStringLiteral("True") : QStringLiteral("False");
-    case Kind::Binary: return QString::fromLatin1(bytes_);
+    case Kind::Null:
+      return {};
+    case Kind::Integer:
+      return QString::number(i_);
+    case Kind::Float:
+      return QString::number(d_, 'g', 15);
+    case Kind::Text:
+      return text_;
+    case Kind::Date:
+      return toDate().toString(Qt::ISODate);
+    case Kind::Time:
+      return toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+    case Kind::Timestamp:
+      return toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    case Kind::Logical:
+      return i_ ? QStringLiteral("True") : QStringLiteral("False");
+    case Kind::Binary:
+      return QString::fromLatin1(bytes_);
   }
   return {};
 }
 
 qint64 Value::toInt() const {
   switch (kind_) {
-    case Kind::Integer: case Kind::Logical: case Kind::Date: case Kind::Time: return i_;
-    case Kind::Float: case Kind::Timestamp: return std::isfinite(d_) ? qint64(d_) : 0;
-    case Kind::Text: return text_.trimmed().toLongLong();
-    default: return 0;
+    case Kind::Integer:
+    case Kind::Logical:
+    case Kind::Date:
+    case Kind::Time:
+      return i_;
+    case Kind::Float:
+    case Kind::Timestamp:
+      return std::isfinite(d_) ? qint64(d_) : 0;
+    case Kind::Text:
+      return text_.trimmed().toLongLong();
+    default:
+      return 0;
   }
 }
 
 double Value::toDouble() const {
   switch (kind_) {
-    case Kind::Integer: case Kind::Logical: case Kind::Date: case Kind::Time: return double(i_);
-    case Kind::Float: case Kind::Timestamp: return d_;
-    case Kind::Text: return text_.trimmed().toDouble();
-    default: return 0;
+    case Kind::Integer:
+    case Kind::Logical:
+    case Kind::Date:
+    case Kind::Time:
+      return double(i_);
+    case Kind::Float:
+    case Kind::Timestamp:
+      return d_;
+    case Kind::Text:
+      return text_.trimmed().toDouble();
+    default:
+      return 0;
   }
 }
 
-bool Value::toBool() const { return kind_ == Kind::Text ? !text_.isEmpty() : toInt() != 0; }
+bool Value::toBool() const {
+  return kind_ == Kind::Text ? !text_.isEmpty() : toInt() != 0;
+}
 
 QDate Value::toDate() const {
   if (kind_ == Kind::Date) return dateFromDayNumber(i_);
@@ -169,11 +208,17 @@ QDateTime Value::toDateTime() const {
 bool Value::operator==(const Value& other) const {
   if (kind_ != other.kind_) return false;
   switch (kind_) {
-    case Kind::Null: return true;
-    case Kind::Float: case Kind::Timestamp: return d_ == other.d_;
-    case Kind::Text: return text_ == other.text_;
-    case Kind::Binary: return bytes_ == other.bytes_;
-    default: return i_ == other.i_;
+    case Kind::Null:
+      return true;
+    case Kind::Float:
+    case Kind::Timestamp:
+      return d_ == other.d_;
+    case Kind::Text:
+      return text_ == other.text_;
+    case Kind::Binary:
+      return bytes_ == other.bytes_;
+    default:
+      return i_ == other.i_;
   }
 }
 

@@ -24,7 +24,7 @@ class Value {
     Time,       // milliseconds since midnight
     Timestamp,  // day number * 86400000 + milliseconds of the day
     Logical,
-    Binary,     // BLOB, formatted memo, OLE, graphic, bytes
+    Binary,  // BLOB, formatted memo, OLE, graphic, bytes
   };
 
   Value() : i_(0) {}
@@ -41,11 +41,11 @@ class Value {
   static Value text(QString v);
   static Value logical(bool v) { return Value(Kind::Logical, v ? 1 : 0); }
   static Value binary(QByteArray v);
-  static Value date(const QDate& d);                 // null when d is invalid
+  static Value date(const QDate& d);  // null when d is invalid
   static Value dayNumber(qint64 day) { return Value(Kind::Date, day); }
-  static Value time(const QTime& t);                 // null when t is invalid
+  static Value time(const QTime& t);  // null when t is invalid
   static Value timeMs(qint64 ms) { return Value(Kind::Time, ms); }
-  static Value timestamp(const QDateTime& dt);       // wall-clock date and time; null when invalid
+  static Value timestamp(const QDateTime& dt);  // wall-clock date and time; null when invalid
   static Value timestampMs(double ms);
 
   Kind kind() const { return kind_; }

@@ -19,11 +19,14 @@ int threeWay(T a, T b) {
 int compareValues(const Value& a, const Value& b, bool caseInsensitive) {
   if (a.isNull() || b.isNull()) return threeWay(!a.isNull(), !b.isNull());
   if (isNumeric(a.kind()) && isNumeric(b.kind())) {
-    if (a.kind() == Value::Kind::Integer && b.kind() == Value::Kind::Integer) return threeWay(a.rawInt(), b.rawInt());
+    if (a.kind() == Value::Kind::Integer && b.kind() == Value::Kind::Integer)
+      return threeWay(a.rawInt(), b.rawInt());
     return threeWay(a.toDouble(), b.toDouble());
   }
-  if (a.kind() == Value::Kind::Binary && b.kind() == Value::Kind::Binary) return threeWay(a.bytes(), b.bytes());
-  const int c = a.toText().compare(b.toText(), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+  if (a.kind() == Value::Kind::Binary && b.kind() == Value::Kind::Binary)
+    return threeWay(a.bytes(), b.bytes());
+  const int c =
+      a.toText().compare(b.toText(), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
   return threeWay(c, 0);
 }
 

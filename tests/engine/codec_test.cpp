@@ -11,12 +11,14 @@ namespace {
 
 QByteArray encode(const FieldDef& f, const Value& v) {
   QByteArray out(f.recordBytes(), '\x55');
-  encodeField(f, v, reinterpret_cast<std::uint8_t*>(out.data()), CodePage::forNumber(1252), nullptr);
+  encodeField(f, v, reinterpret_cast<std::uint8_t*>(out.data()), CodePage::forNumber(1252),
+              nullptr);
   return out;
 }
 
 Value decode(const FieldDef& f, const QByteArray& bytes) {
-  return decodeField(f, reinterpret_cast<const std::uint8_t*>(bytes.constData()), CodePage::forNumber(1252), nullptr);
+  return decodeField(f, reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                     CodePage::forNumber(1252), nullptr);
 }
 
 }  // namespace
@@ -41,10 +43,25 @@ TEST(FieldCodec, KnownByteForms) {
       {{"T", FieldType::Time, 4}, Value::time(QTime(23, 59, 59, 999)), "8526 5bff"},
       {{"L", FieldType::Logical, 1}, Value::logical(false), "80"},
       {{"L", FieldType::Logical, 1}, Value::logical(true), "81"},
-      {{"B", FieldType::Bcd, 2}, Value::number(1.23), "c2" "0000000000000000000000000000" "0123"},
-      {{"B", FieldType::Bcd, 2}, Value::number(-1.23), "42" "ffffffffffffffffffffffffffff" "fedc"},
-      {{"B", FieldType::Bcd, 0}, Value::number(-1), "40" "ffffffffffffffffffffffffffffff" "fe"},
-      {{"B", FieldType::Bcd, 2}, Value::number(0), "c2" "00000000000000000000000000000000"},
+      {{"B", FieldType::Bcd, 2},
+       Value::number(1.23),
+       "c2"
+       "0000000000000000000000000000"
+       "0123"},
+      {{"B", FieldType::Bcd, 2},
+       Value::number(-1.23),
+       "42"
+       "ffffffffffffffffffffffffffff"
+       "fedc"},
+      {{"B", FieldType::Bcd, 0},
+       Value::number(-1),
+       "40"
+       "ffffffffffffffffffffffffffffff"
+       "fe"},
+      {{"B", FieldType::Bcd, 2},
+       Value::number(0),
+       "c2"
+       "00000000000000000000000000000000"},
       {{"A", FieldType::Alpha, 6}, Value::text(QStringLiteral("é€")), "e98000000000"},
       {{"A", FieldType::Alpha, 3}, Value(), "000000"},
   };
@@ -53,15 +70,28 @@ TEST(FieldCodec, KnownByteForms) {
     const QByteArray expected = QByteArray::fromHex(QByteArray(c.hex).replace(' ', ""));
     const QByteArray bytes = encode(c.field, c.value);
     EXPECT_EQ(bytes.toHex().toStdString(), expected.toHex().toStdString());
-    EXPECT_TRUE(decode(c.field, expected) == c.value) << decode(c.field, expected).toText().toStdString();
+    EXPECT_TRUE(decode(c.field, expected) == c.value)
+        << decode(c.field, expected).toText().toStdString();
   }
 }
 
 TEST(FieldCodec, BlankIsNullForEveryFixedType) {
-  for (FieldType t : {FieldType::Short, FieldType::Long, FieldType::Date, FieldType::Time, FieldType::Number,
-                      FieldType::Money, FieldType::Timestamp, FieldType::Logical, FieldType::Bcd, FieldType::Bytes}) {
-    const FieldDef f{QStringLiteral("F"), t, t == FieldType::Bcd ? 2 : (t == FieldType::Short ? 2 : (t == FieldType::Logical ? 1 : (t == FieldType::Number || t == FieldType::Money || t == FieldType::Timestamp ? 8 : 4)))};
-    EXPECT_TRUE(decode(f, QByteArray(f.recordBytes(), '\0')).isNull()) << fieldTypeName(t).toStdString();
+  for (FieldType t : {FieldType::Short, FieldType::Long, FieldType::Date, FieldType::Time,
+                      FieldType::Number, FieldType::Money, FieldType::Timestamp, FieldType::Logical,
+                      FieldType::Bcd, FieldType::Bytes}) {
+    const FieldDef f{
+        QStringLiteral("F"), t,
+        t == FieldType::Bcd
+            ? 2
+            : (t == FieldType::Short
+                   ? 2
+                   : (t == FieldType::Logical ? 1
+                                              : (t == FieldType::Number || t == FieldType::Money ||
+                                                         t == FieldType::Timestamp
+                                                     ? 8
+                                                     : 4)))};
+    EXPECT_TRUE(decode(f, QByteArray(f.recordBytes(), '\0')).isNull())
+        << fieldTypeName(t).toStdString();
   }
 }
 
@@ -97,10 +127,13 @@ TEST(FieldCodec, CodePagesDecodeAndEncode) {
   EXPECT_EQ(CodePage::forNumber(437).decode(dos.constData(), 3), QStringLiteral("éüß"));
   EXPECT_EQ(CodePage::forNumber(437).encode(QStringLiteral("éüß")), dos);
   bool lossless = true;
-  EXPECT_EQ(CodePage::forNumber(1252).encode(QStringLiteral("a\u4e2db"), &lossless), QByteArray("a?b"));
+  EXPECT_EQ(CodePage::forNumber(1252).encode(QStringLiteral("a\u4e2db"), &lossless),
+            QByteArray("a?b"));
   EXPECT_FALSE(lossless);
   const QByteArray gbk = CodePage::forNumber(936).encode(QStringLiteral("中文"));
   EXPECT_EQ(gbk.size(), 4);
-  EXPECT_EQ(CodePage::forNumber(936).decode(gbk.constData(), int(gbk.size())), QStringLiteral("中文"));
-  EXPECT_EQ(CodePage::forTable(0, QStringLiteral("BLROM800")).decode("\xeb\xf8\xbe\xf4", 4), QStringLiteral("Š½ƒ¶"));
+  EXPECT_EQ(CodePage::forNumber(936).decode(gbk.constData(), int(gbk.size())),
+            QStringLiteral("中文"));
+  EXPECT_EQ(CodePage::forTable(0, QStringLiteral("BLROM800")).decode("\xeb\xf8\xbe\xf4", 4),
+            QStringLiteral("Š½ƒ¶"));
 }

@@ -36,11 +36,13 @@ class CorruptTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TableSchema s;
-    s.fields = {field("ID", FieldType::Long, 4), field("Name", FieldType::Alpha, 100), field("Notes", FieldType::Memo, 11)};
+    s.fields = {field("ID", FieldType::Long, 4), field("Name", FieldType::Alpha, 100),
+                field("Notes", FieldType::Memo, 11)};
     std::vector<Record> rows;
     for (int i = 0; i < 100; ++i)
-      rows.push_back({Value::integer(i), Value::text(QStringLiteral("row %1").arg(i)),
-                      Value::text(QStringLiteral("note %1 ").arg(i).repeated(i % 3 == 0 ? 40 : 1))});
+      rows.push_back(
+          {Value::integer(i), Value::text(QStringLiteral("row %1").arg(i)),
+           Value::text(QStringLiteral("note %1 ").arg(i).repeated(i % 3 == 0 ? 40 : 1))});
     db_ = QDir(dir_.path()).filePath(QStringLiteral("DAMAGED.DB"));
     writeTable(db_, s, rows);
     good_ = readBytes(db_);
@@ -61,16 +63,38 @@ TEST_F(CorruptTest, EachFaultIsNamed) {
   const int headerSize = 0x800, blockSize = 2048;
   const Case cases[] = {
       {"truncated header", [](QByteArray& b) { b.truncate(0x40); }, "too short"},
-      {"not a table", [](QByteArray& b) { b = QByteArray("ID;Name\n1;one\n").repeated(200); }, "DAMAGED.DB"},
+      {"not a table", [](QByteArray& b) { b = QByteArray("ID;Name\n1;one\n").repeated(200); },
+       "DAMAGED.DB"},
       {"record count", [](QByteArray& b) { patch(b, 0x06, {101}); }, "counts 101 records"},
-      {"chain loop", [&](QByteArray& b) { patch(b, headerSize + blockSize, {2, 0}); }, "loops"},
-      {"next block past the end", [&](QByteArray& b) { patch(b, headerSize, {0x40, 0}); }, "past the end"},
-      {"records past the block", [&](QByteArray& b) { patch(b, headerSize + 4, {0xF0, 0x7F}); }, "claims"},
+      {"chain loop",
+       [&](QByteArray& b) {
+         patch(b, headerSize + blockSize, {2, 0});
+       },
+       "loops"},
+      {"next block past the end",
+       [&](QByteArray& b) {
+         patch(b, headerSize, {0x40, 0});
+       },
+       "past the end"},
+      {"records past the block",
+       [&](QByteArray& b) {
+         patch(b, headerSize + 4, {0xF0, 0x7F});
+       },
+       "claims"},
       {"unknown field type", [](QByteArray& b) { patch(b, 0x78, {0x33}); }, "unknown field type"},
-      {"record size", [](QByteArray& b) { patch(b, 0x00, {0x10, 0}); }, "record size"},
-      {"header size", [](QByteArray& b) { patch(b, 0x02, {0xFF, 0xFF}); }, "header size"},
+      {"record size",
+       [](QByteArray& b) {
+         patch(b, 0x00, {0x10, 0});
+       },
+       "record size"},
+      {"header size",
+       [](QByteArray& b) {
+         patch(b, 0x02, {0xFF, 0xFF});
+       },
+       "header size"},
       {"block size code", [](QByteArray& b) { patch(b, 0x05, {0}); }, "block size"},
-      {"truncated blocks", [&](QByteArray& b) { b.truncate(headerSize + blockSize + 100); }, "past the end"},
+      {"truncated blocks", [&](QByteArray& b) { b.truncate(headerSize + blockSize + 100); },
+       "past the end"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -109,8 +133,8 @@ TEST_F(CorruptTest, BlobFaultsNameTheBlobFile) {
 // either read or fail with an engine error. The fuzz target explores much further.
 TEST(CorruptSweep, DamagedSamplesNeverCrash) {
   QTemporaryDir dir;
-  for (const char* sample : {"misc/testtab.DB", "encrypt/encryptedmemo.db", "fields/bcd.db", "db/CUSTOMER.DB",
-                             "areas/STATES.DB"}) {
+  for (const char* sample : {"misc/testtab.DB", "encrypt/encryptedmemo.db", "fields/bcd.db",
+                             "db/CUSTOMER.DB", "areas/STATES.DB"}) {
     SCOPED_TRACE(sample);
     const QString db = copySampleFamily(QString::fromLatin1(sample), dir.path());
     const QByteArray original = readBytes(db);

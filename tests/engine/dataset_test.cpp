@@ -25,20 +25,26 @@ class DatasetTest : public ::testing::Test {
     phases.fields = {field("Link_Phs", FieldType::Long, 4), field("Name", FieldType::Alpha, 10)};
     phases.keyFields = 1;
     writeTable(path("PHASE.DB"), phases,
-               {{Value::integer(1), Value::text(QStringLiteral("Rough"))}, {Value::integer(2), Value::text(QStringLiteral("Finish"))},
+               {{Value::integer(1), Value::text(QStringLiteral("Rough"))},
+                {Value::integer(2), Value::text(QStringLiteral("Finish"))},
                 {Value::integer(3), Value::text(QStringLiteral("Extra"))}});
     TableSchema items;
-    items.fields = {field("Link_QuantivPrd", FieldType::Long, 4), field("Link_phs", FieldType::Long, 4),
-                    field("Qty", FieldType::Number, 8), field("Reference", FieldType::Alpha, 12), field("M3", FieldType::Short, 2)};
+    items.fields = {field("Link_QuantivPrd", FieldType::Long, 4),
+                    field("Link_phs", FieldType::Long, 4), field("Qty", FieldType::Number, 8),
+                    field("Reference", FieldType::Alpha, 12), field("M3", FieldType::Short, 2)};
     items.keyFields = 1;
     std::vector<Record> rows;
     for (int i = 1; i <= 6; ++i)
-      rows.push_back({Value::integer(i), i == 6 ? Value() : Value::integer(i % 2 + 1), Value::number(i * 1.5),
+      rows.push_back({Value::integer(i), i == 6 ? Value() : Value::integer(i % 2 + 1),
+                      Value::number(i * 1.5),
                       i == 4 ? Value() : Value::text(QStringLiteral("R%1").arg(i)), Value()});
     writeTable(path("QNTV_PRD.DB"), items, rows);
-    session_.database(QStringLiteral("ProjectAlias")).addParam(QStringLiteral("Path=") + dir_.path());
+    session_.database(QStringLiteral("ProjectAlias"))
+        .addParam(QStringLiteral("Path=") + dir_.path());
   }
-  QString path(const char* name) const { return QDir(dir_.path()).filePath(QString::fromLatin1(name)); }
+  QString path(const char* name) const {
+    return QDir(dir_.path()).filePath(QString::fromLatin1(name));
+  }
   std::unique_ptr<Table> table(const char* name) {
     auto t = std::make_unique<Table>(session_);
     t->setDatabaseName(QStringLiteral("ProjectAlias"));
@@ -73,7 +79,8 @@ TEST_F(DatasetTest, TablesOpenByNameWithoutRegardToCase) {
     missing->open();
     FAIL();
   } catch (const EngineError& e) {
-    EXPECT_EQ(e.message(), QStringLiteral("Table does not exist: QNTV_CST.db in %1").arg(QDir::toNativeSeparators(dir_.path())));
+    EXPECT_EQ(e.message(), QStringLiteral("Table does not exist: QNTV_CST.db in %1")
+                               .arg(QDir::toNativeSeparators(dir_.path())));
   }
   auto t = table("qntv_prd.db");
   t->open();
@@ -126,7 +133,7 @@ TEST_F(DatasetTest, IndexesOrderAndFindKeys) {
   EXPECT_EQ(defs[1].fields, QStringList{QStringLiteral("Name")});
   t->setIndexName(QStringLiteral("ByName"));
   EXPECT_EQ(column(*t, "Name"), (std::vector<QString>{"Rough", "Finish", "Extra"}));  // descending
-  EXPECT_TRUE(t->findKey({Value::text(QStringLiteral("finish"))}));                    // case-insensitive
+  EXPECT_TRUE(t->findKey({Value::text(QStringLiteral("finish"))}));  // case-insensitive
   t->setIndexName(QString());
   EXPECT_TRUE(t->findKey({Value::integer(3)}));
   EXPECT_EQ(t->asString(QStringLiteral("Name")), QStringLiteral("Extra"));
@@ -147,7 +154,8 @@ TEST_F(DatasetTest, EditsGoToTheFileAndLaterQueriesSeeThem) {
   for (t->first(); !t->eof(); t->next()) {
     t->edit();
     t->setValue(QStringLiteral("M3"), Value::integer(1));
-    t->setValue(QStringLiteral("REFERENCE"), Value::text(QStringLiteral("VT WorkOrder: December 11, 2026 - 09:15")));
+    t->setValue(QStringLiteral("REFERENCE"),
+                Value::text(QStringLiteral("VT WorkOrder: December 11, 2026 - 09:15")));
     t->post();
   }
   // Still open: the file already holds the edits, the text cut to the field's 12 characters.
@@ -166,7 +174,8 @@ TEST_F(DatasetTest, AppendedRowsReachTheFileAndQueries) {
   t->open();
   t->append();
   t->setValue(QStringLiteral("Link_Phs"), Value::integer(7));
-  t->setValue(QStringLiteral("Name"), Value::text(QStringLiteral("Punch list items")));  // cut to 10
+  t->setValue(QStringLiteral("Name"),
+              Value::text(QStringLiteral("Punch list items")));  // cut to 10
   t->post();
   t->append();
   t->setValue(0, Value::integer(2));
@@ -188,9 +197,10 @@ TEST_F(DatasetTest, AppendedRowsReachTheFileAndQueries) {
 }
 
 TEST_F(DatasetTest, QueriesReadBlanksAsEmptyAndZero) {
-  auto q = query(QStringLiteral("SELECT P.Link_QuantivPrd, P.Reference, H.Name AS PhaseName\n"
-                                "FROM \"qntv_prd.db\" P LEFT OUTER JOIN \"phase.db\" H ON (P.Link_phs = H.Link_Phs)\n"
-                                "ORDER BY P.Link_QuantivPrd"));
+  auto q = query(QStringLiteral(
+      "SELECT P.Link_QuantivPrd, P.Reference, H.Name AS PhaseName\n"
+      "FROM \"qntv_prd.db\" P LEFT OUTER JOIN \"phase.db\" H ON (P.Link_phs = H.Link_Phs)\n"
+      "ORDER BY P.Link_QuantivPrd"));
   q->open();
   ASSERT_EQ(q->recordCount(), 6);
   q->moveTo(3);
@@ -247,7 +257,8 @@ TEST_F(DatasetTest, BatchMoveStopsAtTheFirstBadRow) {
   EXPECT_EQ(ParadoxTable(path("XPHASE.DB")).recordCount(), 1u);
 
   // Second move: key 1 is already there.
-  auto again = query(QStringLiteral("SELECT Link_Phs AS Id, Name AS Label FROM phase.db WHERE Link_Phs <> 2"));
+  auto again = query(
+      QStringLiteral("SELECT Link_Phs AS Id, Name AS Label FROM phase.db WHERE Link_Phs <> 2"));
   move.setSource(again.get());
   move.mappings() = {QStringLiteral("Link_Phs=Id"), QStringLiteral("Name=Label")};
   try {

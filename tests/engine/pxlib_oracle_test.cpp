@@ -47,7 +47,8 @@ class PxlibTable {
   void release(pxval_t** values, int fields) {
     if (!values) return;
     for (int f = 0; f < fields; ++f) {
-      if (values[f] && !values[f]->isnull && values[f]->type != pxfShort && values[f]->value.str.val &&
+      if (values[f] && !values[f]->isnull && values[f]->type != pxfShort &&
+          values[f]->value.str.val &&
           (values[f]->type == pxfAlpha || values[f]->type == pxfBCD || values[f]->type == pxfBytes))
         doc_->free(doc_, values[f]->value.str.val);
       doc_->free(doc_, values[f]);
@@ -64,9 +65,9 @@ class PxlibTable {
 
 // Compares one value where pxlib is trustworthy; returns false for a mismatch.
 bool agrees(const FieldDef& f, const Value& ours, const pxval_t* px, std::string& why) {
-  const bool pxlibNullIsReliable =
-      f.type == FieldType::Alpha || f.type == FieldType::Short ||
-      f.type == FieldType::Logical || f.type == FieldType::Bcd || f.type == FieldType::AutoInc;
+  const bool pxlibNullIsReliable = f.type == FieldType::Alpha || f.type == FieldType::Short ||
+                                   f.type == FieldType::Logical || f.type == FieldType::Bcd ||
+                                   f.type == FieldType::AutoInc;
   if (ours.isNull()) {
     why = "pxlib has a value where ours is blank";
     return !pxlibNullIsReliable || px->isnull;
@@ -77,17 +78,29 @@ bool agrees(const FieldDef& f, const Value& ours, const pxval_t* px, std::string
   }
   why = "values differ: ours " + ours.toText().toStdString();
   switch (f.type) {
-    case FieldType::Alpha: return ours.toText() == QString::fromUtf8(px->value.str.val, px->value.str.len).left(ours.toText().size()) &&
-                                  QString::fromUtf8(px->value.str.val).trimmed() == ours.toText().trimmed();
-    case FieldType::Short: case FieldType::Long: case FieldType::AutoInc: case FieldType::Time:
+    case FieldType::Alpha:
+      return ours.toText() == QString::fromUtf8(px->value.str.val, px->value.str.len)
+                                  .left(ours.toText().size()) &&
+             QString::fromUtf8(px->value.str.val).trimmed() == ours.toText().trimmed();
+    case FieldType::Short:
+    case FieldType::Long:
+    case FieldType::AutoInc:
+    case FieldType::Time:
       return ours.rawInt() == px->value.lval;
-    case FieldType::Date: return ours.rawInt() == px->value.lval;
-    case FieldType::Logical: return ours.toBool() == (px->value.lval != 0);
-    case FieldType::Number: case FieldType::Money: case FieldType::Timestamp:
+    case FieldType::Date:
+      return ours.rawInt() == px->value.lval;
+    case FieldType::Logical:
+      return ours.toBool() == (px->value.lval != 0);
+    case FieldType::Number:
+    case FieldType::Money:
+    case FieldType::Timestamp:
       return ours.rawDouble() == px->value.dval;
-    case FieldType::Bcd: return std::fabs(ours.toDouble() - QByteArray(px->value.str.val).toDouble()) < 1e-9;
-    case FieldType::Bytes: return ours.bytes() == QByteArray(px->value.str.val, px->value.str.len);
-    default: return true;
+    case FieldType::Bcd:
+      return std::fabs(ours.toDouble() - QByteArray(px->value.str.val).toDouble()) < 1e-9;
+    case FieldType::Bytes:
+      return ours.bytes() == QByteArray(px->value.str.val, px->value.str.len);
+    default:
+      return true;
   }
 }
 
@@ -108,7 +121,8 @@ void expectPxlibAgrees(const QString& db) {
         continue;
       std::string why;
       EXPECT_TRUE(agrees(def, rows[std::size_t(r)][std::size_t(f)], values[f], why))
-          << db.toStdString() << " record " << r << " field " << def.name.toStdString() << ": " << why;
+          << db.toStdString() << " record " << r << " field " << def.name.toStdString() << ": "
+          << why;
     }
     px.release(values, fields);
   }
@@ -116,13 +130,15 @@ void expectPxlibAgrees(const QString& db) {
 
 bool hasBlobFields(const QString& db) {
   ParadoxTable t(db);
-  return std::any_of(t.fields().begin(), t.fields().end(), [](const FieldDef& f) { return isBlobType(f.type); });
+  return std::any_of(t.fields().begin(), t.fields().end(),
+                     [](const FieldDef& f) { return isBlobType(f.type); });
 }
 
 }  // namespace
 
 TEST(PxlibOracle, ReadsTheSamplesAsWeDo) {
-  QDirIterator it(samplesDir(), {QStringLiteral("*.db"), QStringLiteral("*.DB")}, QDir::Files, QDirIterator::Subdirectories);
+  QDirIterator it(samplesDir(), {QStringLiteral("*.db"), QStringLiteral("*.DB")}, QDir::Files,
+                  QDirIterator::Subdirectories);
   int compared = 0;
   while (it.hasNext()) {
     const QString db = it.next();
@@ -139,10 +155,11 @@ TEST(PxlibOracle, ReadsTablesWeWrite) {
   const TableSchema every = everyTypeSchema();
   std::vector<Record> rows = everyTypeRecords();
   for (int i = 10; i < 400; ++i)
-    rows.push_back({Value::integer(i), Value::text(QStringLiteral("Row %1 ü").arg(i)), Value::integer(-i),
-                    Value::number(i * 0.01), Value::number(-i * 1.5), Value::number(i / 4.0),
-                    Value::date(QDate(2000, 1, 1).addDays(i)), Value::timeMs(i * 1000),
-                    Value::timestampMs(6.3e13 + i), Value::logical(i % 2), Value(), Value::binary("zz")});
+    rows.push_back({Value::integer(i), Value::text(QStringLiteral("Row %1 ü").arg(i)),
+                    Value::integer(-i), Value::number(i * 0.01), Value::number(-i * 1.5),
+                    Value::number(i / 4.0), Value::date(QDate(2000, 1, 1).addDays(i)),
+                    Value::timeMs(i * 1000), Value::timestampMs(6.3e13 + i), Value::logical(i % 2),
+                    Value(), Value::binary("zz")});
   for (int level : {3, 4, 5, 7}) {
     for (int keys : {0, 1}) {
       SCOPED_TRACE(::testing::Message() << "level " << level << " keys " << keys);
@@ -152,7 +169,8 @@ TEST(PxlibOracle, ReadsTablesWeWrite) {
       std::vector<std::size_t> columns;
       for (std::size_t f = 0; f < 12; ++f) {
         FieldDef def = every.fields[f];
-        if (f == 0 && level < 5) def = {def.name, FieldType::Short, 2};  // no long integers before level 5
+        if (f == 0 && level < 5)
+          def = {def.name, FieldType::Short, 2};  // no long integers before level 5
         if (minimumLevelFor(def.type) > level) continue;
         schema.fields.push_back(def);
         columns.push_back(f);
@@ -165,7 +183,8 @@ TEST(PxlibOracle, ReadsTablesWeWrite) {
         for (std::size_t c : columns) out.push_back(c < r.size() ? r[c] : Value());
         levelRows.push_back(out);
       }
-      const QString db = QDir(dir.path()).filePath(QStringLiteral("OUT%1%2.DB").arg(level).arg(keys));
+      const QString db =
+          QDir(dir.path()).filePath(QStringLiteral("OUT%1%2.DB").arg(level).arg(keys));
       writeTable(db, schema, levelRows);
       EXPECT_EQ(ParadoxTable(db).header().level(), level);
       expectPxlibAgrees(db);
@@ -176,7 +195,9 @@ TEST(PxlibOracle, ReadsTablesWeWrite) {
 TEST(PxlibOracle, ReadsAnUpdatedRecord) {
   QTemporaryDir dir;
   const QString db = copySampleFamily(QStringLiteral("misc/testtab.DB"), dir.path());
-  ParadoxTable(db).updateRecord(3, {{1, Value::text(QStringLiteral("NEW"))}, {4, Value::integer(-5)}, {10, Value::logical(true)}});
+  ParadoxTable(db).updateRecord(3, {{1, Value::text(QStringLiteral("NEW"))},
+                                    {4, Value::integer(-5)},
+                                    {10, Value::logical(true)}});
   expectPxlibAgrees(db);
   PxlibTable px(db);
   pxval_t** values = px.record(3);

@@ -20,7 +20,8 @@ namespace {
 
 std::vector<std::string> caseFiles() {
   std::vector<std::string> files;
-  for (const QString& name : QDir(QStringLiteral(LOCALSQL_CASES_DIR)).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
+  for (const QString& name : QDir(QStringLiteral(LOCALSQL_CASES_DIR))
+                                 .entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
     files.push_back(name.chopped(4).toStdString());
   return files;
 }
@@ -28,13 +29,22 @@ std::vector<std::string> caseFiles() {
 Value toValue(const FieldDef& f, const QVariant& v) {
   if (!v.isValid()) return {};
   switch (f.type) {
-    case FieldType::Alpha: case FieldType::Memo: return v.toString().isEmpty() ? Value() : Value::text(v.toString());
-    case FieldType::Date: return Value::date(QDate::fromString(v.toString(), Qt::ISODate));
-    case FieldType::Time: return Value::time(QTime::fromString(v.toString(), Qt::ISODateWithMs));
-    case FieldType::Timestamp: return Value::timestamp(QDateTime::fromString(v.toString(), Qt::ISODateWithMs));
-    case FieldType::Logical: return Value::logical(v.toLongLong() != 0);
-    case FieldType::Number: case FieldType::Money: return Value::number(v.toDouble());
-    default: return Value::integer(v.toLongLong());
+    case FieldType::Alpha:
+    case FieldType::Memo:
+      return v.toString().isEmpty() ? Value() : Value::text(v.toString());
+    case FieldType::Date:
+      return Value::date(QDate::fromString(v.toString(), Qt::ISODate));
+    case FieldType::Time:
+      return Value::time(QTime::fromString(v.toString(), Qt::ISODateWithMs));
+    case FieldType::Timestamp:
+      return Value::timestamp(QDateTime::fromString(v.toString(), Qt::ISODateWithMs));
+    case FieldType::Logical:
+      return Value::logical(v.toLongLong() != 0);
+    case FieldType::Number:
+    case FieldType::Money:
+      return Value::number(v.toDouble());
+    default:
+      return Value::integer(v.toLongLong());
   }
 }
 
@@ -60,17 +70,24 @@ void writeCaseTable(const QString& folder, const CaseBlock& b) {
 
 QString cellText(const Value& v) {
   switch (v.kind()) {
-    case Value::Kind::Null: return QStringLiteral("NULL");
-    case Value::Kind::Integer: case Value::Kind::Logical: return QString::number(v.toInt());
+    case Value::Kind::Null:
+      return QStringLiteral("NULL");
+    case Value::Kind::Integer:
+    case Value::Kind::Logical:
+      return QString::number(v.toInt());
     case Value::Kind::Float: {
       QString s = QString::number(v.toDouble(), 'g', 12);
       if (!s.contains(u'.') && !s.contains(u'e')) s += QStringLiteral(".0");
       return s;
     }
-    case Value::Kind::Date: return v.toDate().toString(Qt::ISODate);
-    case Value::Kind::Time: return v.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
-    case Value::Kind::Timestamp: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    default: return v.toText();
+    case Value::Kind::Date:
+      return v.toDate().toString(Qt::ISODate);
+    case Value::Kind::Time:
+      return v.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+    case Value::Kind::Timestamp:
+      return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    default:
+      return v.toText();
   }
 }
 
@@ -79,7 +96,8 @@ QStringList runQuery(Session& session, const QString& folder, const CaseBlock& b
   q.setDatabaseName(folder);
   q.sql() = b.sql.split(QLatin1Char('\n'));
   for (const auto& [name, value] : b.params)
-    q.setParam(name, value.typeId() == QMetaType::QString ? Value::text(value.toString()) : Value::integer(value.toLongLong()));
+    q.setParam(name, value.typeId() == QMetaType::QString ? Value::text(value.toString())
+                                                          : Value::integer(value.toLongLong()));
   q.open();
   QStringList header, out;
   for (const FieldDef& f : q.fields()) header << f.name;
@@ -97,7 +115,8 @@ class QueryCaseFile : public ::testing::TestWithParam<std::string> {};
 }  // namespace
 
 TEST_P(QueryCaseFile, GivesExpectedAnswersThroughTheEngine) {
-  const QString path = QStringLiteral(LOCALSQL_CASES_DIR "/%1.txt").arg(QString::fromStdString(GetParam()));
+  const QString path =
+      QStringLiteral(LOCALSQL_CASES_DIR "/%1.txt").arg(QString::fromStdString(GetParam()));
   QTemporaryDir dir;
   Session session;
   for (const CaseBlock& b : readCaseFile(path)) {

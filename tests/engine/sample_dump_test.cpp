@@ -16,9 +16,11 @@ namespace {
 
 std::vector<std::string> expectedFiles(const char* suffix) {
   std::vector<std::string> out;
-  QDirIterator it(QDir(samplesDir()).filePath(QStringLiteral("expected")), {QStringLiteral("*") + suffix},
-                  QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) out.push_back(QDir(samplesDir() + QStringLiteral("/expected")).relativeFilePath(it.next()).toStdString());
+  QDirIterator it(QDir(samplesDir()).filePath(QStringLiteral("expected")),
+                  {QStringLiteral("*") + suffix}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext())
+    out.push_back(
+        QDir(samplesDir() + QStringLiteral("/expected")).relativeFilePath(it.next()).toStdString());
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -39,13 +41,15 @@ QByteArray withoutIndexLines(const QByteArray& schema) {
 }  // namespace
 
 TEST(SampleDump, SamplesArePresent) {
-  ASSERT_GT(expectedFiles(".tsv").size(), 40u) << "no Paradox samples under " << samplesDir().toStdString();
+  ASSERT_GT(expectedFiles(".tsv").size(), 40u)
+      << "no Paradox samples under " << samplesDir().toStdString();
 }
 
 TEST(SampleDump, RecordsMatchTheIndependentReader) {
   for (const std::string& rel : expectedFiles(".tsv")) {
     SCOPED_TRACE(rel);
-    const QByteArray expected = readBytes(QDir(samplesDir()).filePath(QStringLiteral("expected/") + QString::fromStdString(rel)));
+    const QByteArray expected = readBytes(
+        QDir(samplesDir()).filePath(QStringLiteral("expected/") + QString::fromStdString(rel)));
     QByteArray actual;
     ASSERT_NO_THROW(actual = tovantra::pxdump::dumpRecords(tableOf(rel, ".tsv")));
     EXPECT_EQ(actual.toStdString(), expected.toStdString());
@@ -55,7 +59,8 @@ TEST(SampleDump, RecordsMatchTheIndependentReader) {
 TEST(SampleDump, StructureMatchesTheIndependentReader) {
   for (const std::string& rel : expectedFiles(".schema")) {
     SCOPED_TRACE(rel);
-    const QByteArray expected = readBytes(QDir(samplesDir()).filePath(QStringLiteral("expected/") + QString::fromStdString(rel)));
+    const QByteArray expected = readBytes(
+        QDir(samplesDir()).filePath(QStringLiteral("expected/") + QString::fromStdString(rel)));
     QByteArray actual;
     ASSERT_NO_THROW(actual = tovantra::pxdump::dumpSchema(tableOf(rel, ".schema")));
     EXPECT_EQ(withoutIndexLines(actual).toStdString(), expected.toStdString());
@@ -80,7 +85,8 @@ TEST(SampleDump, SecondaryIndexDefinitions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.table);
     QByteArray lines;
-    for (const QByteArray& line : tovantra::pxdump::dumpSchema(samplePath(QString::fromLatin1(c.table))).split('\n'))
+    for (const QByteArray& line :
+         tovantra::pxdump::dumpSchema(samplePath(QString::fromLatin1(c.table))).split('\n'))
       if (line.startsWith("index ")) lines += line + '\n';
     EXPECT_EQ(lines.toStdString(), c.indexLines);
   }
@@ -90,13 +96,15 @@ TEST(SampleDump, TableNamesResolveWithoutRegardToCase) {
   const QString folder = samplePath(QStringLiteral("misc"));
   for (const char* name : {"testtab", "TESTTAB.db", "TestTab.DB"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(resolveTablePath(folder, QString::fromLatin1(name)), QDir(folder).filePath(QStringLiteral("testtab.DB")));
+    EXPECT_EQ(resolveTablePath(folder, QString::fromLatin1(name)),
+              QDir(folder).filePath(QStringLiteral("testtab.DB")));
   }
   try {
     resolveTablePath(folder, QStringLiteral("QNTV_CST.db"));
     FAIL() << "no error for a missing table";
   } catch (const EngineError& e) {
     EXPECT_TRUE(e.hasCode(ErrorCode::kFileNotFound));
-    EXPECT_TRUE(e.message().startsWith(QStringLiteral("Table does not exist: QNTV_CST.db in "))) << e.what();
+    EXPECT_TRUE(e.message().startsWith(QStringLiteral("Table does not exist: QNTV_CST.db in ")))
+        << e.what();
   }
 }

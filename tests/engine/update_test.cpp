@@ -24,7 +24,9 @@ std::vector<Span> fieldSpans(ParadoxTable& t, std::uint32_t index, const std::ve
   int block = h.firstBlock, slot = 0;
   // Record positions follow the chain; the samples keep it in physical order within one block.
   t.forEachRecord([&](const std::uint8_t*) {
-    if (seen++ == index) recordStart = h.headerSize + qint64(block - 1) * h.blockSize + 6 + qint64(slot) * h.recordSize;
+    if (seen++ == index)
+      recordStart =
+          h.headerSize + qint64(block - 1) * h.blockSize + 6 + qint64(slot) * h.recordSize;
     ++slot;
     return true;
   });
@@ -32,7 +34,8 @@ std::vector<Span> fieldSpans(ParadoxTable& t, std::uint32_t index, const std::ve
   for (int f : fields) {
     int offset = 0;
     for (int i = 0; i < f; ++i) offset += h.fields[std::size_t(i)].recordBytes();
-    spans.push_back({recordStart + offset, recordStart + offset + h.fields[std::size_t(f)].recordBytes()});
+    spans.push_back(
+        {recordStart + offset, recordStart + offset + h.fields[std::size_t(f)].recordBytes()});
   }
   return spans;
 }
@@ -62,7 +65,9 @@ TEST(InPlaceUpdate, OnlyTheWrittenFieldsChange) {
   const std::vector<qint64> diff = differingOffsets(before, after);
   ASSERT_FALSE(diff.empty());
   for (qint64 off : diff)
-    EXPECT_TRUE((off >= spans[0].begin && off < spans[0].end) || (off >= spans[1].begin && off < spans[1].end)) << off;
+    EXPECT_TRUE((off >= spans[0].begin && off < spans[0].end) ||
+                (off >= spans[1].begin && off < spans[1].end))
+        << off;
 
   ParadoxTable reread(db);
   std::vector<Record> rows = reread.readAll();
@@ -70,7 +75,8 @@ TEST(InPlaceUpdate, OnlyTheWrittenFieldsChange) {
   rowsBefore[1][5] = Value::integer(42);
   ASSERT_EQ(rows.size(), rowsBefore.size());
   for (std::size_t r = 0; r < rows.size(); ++r)
-    for (std::size_t f = 0; f < rows[r].size(); ++f) EXPECT_TRUE(rows[r][f] == rowsBefore[r][f]) << r << "/" << f;
+    for (std::size_t f = 0; f < rows[r].size(); ++f)
+      EXPECT_TRUE(rows[r][f] == rowsBefore[r][f]) << r << "/" << f;
 }
 
 TEST(InPlaceUpdate, ProtectedTablesNeedNoPassword) {
@@ -124,7 +130,9 @@ TEST(InPlaceUpdate, RefusalsLeaveTheFileUntouched) {
   const Case cases[] = {
       {"key field", {{0, Value::integer(9)}}, ErrorCode::kUnsupported},
       {"field under a secondary index", {{8, Value::time(QTime(1, 2))}}, ErrorCode::kUnsupported},
-      {"text too long", {{5, Value::integer(1)}, {1, Value::text(QStringLiteral("toolong"))}}, ErrorCode::kValueDoesNotFit},
+      {"text too long",
+       {{5, Value::integer(1)}, {1, Value::text(QStringLiteral("toolong"))}},
+       ErrorCode::kValueDoesNotFit},
       {"no such field", {{99, Value::integer(1)}}, ErrorCode::kFieldNotFound},
   };
   for (const Case& c : cases) {

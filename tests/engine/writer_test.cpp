@@ -19,7 +19,9 @@ namespace {
 
 class WriterTest : public ::testing::Test {
  protected:
-  QString path(const char* name) const { return QDir(dir_.path()).filePath(QString::fromLatin1(name)); }
+  QString path(const char* name) const {
+    return QDir(dir_.path()).filePath(QString::fromLatin1(name));
+  }
   QTemporaryDir dir_;
 };
 
@@ -54,9 +56,12 @@ TEST_F(WriterTest, EveryTypeRoundTripsAtEveryLevelItFits) {
       for (std::size_t f = 0; f < schema.fields.size(); ++f)
         EXPECT_TRUE(rows[r][f] == expected[r][f])
             << "record " << r << " field " << schema.fields[f].name.toStdString() << ": "
-            << rows[r][f].toText().left(40).toStdString() << " vs " << expected[r][f].toText().left(40).toStdString();
-    EXPECT_TRUE(QFileInfo::exists(QDir(dir_.path()).filePath(QFileInfo(db).completeBaseName() + ".PX")));
-    EXPECT_TRUE(QFileInfo::exists(QDir(dir_.path()).filePath(QFileInfo(db).completeBaseName() + ".MB")));
+            << rows[r][f].toText().left(40).toStdString() << " vs "
+            << expected[r][f].toText().left(40).toStdString();
+    EXPECT_TRUE(
+        QFileInfo::exists(QDir(dir_.path()).filePath(QFileInfo(db).completeBaseName() + ".PX")));
+    EXPECT_TRUE(
+        QFileInfo::exists(QDir(dir_.path()).filePath(QFileInfo(db).completeBaseName() + ".MB")));
   }
 }
 
@@ -76,7 +81,8 @@ TEST_F(WriterTest, SchemasTheFormatCannotHoldAreRefused) {
       {"long at level 4", with({field("A", FieldType::Long, 4)}, 0, 4)},
       {"memo at level 3", with({field("A", FieldType::Memo, 20)}, 0, 3)},
       {"alpha of 256", with({field("A", FieldType::Alpha, 256)}, 0, 7)},
-      {"duplicate names", with({field("A", FieldType::Short, 2), field("a", FieldType::Short, 2)}, 0, 7)},
+      {"duplicate names",
+       with({field("A", FieldType::Short, 2), field("a", FieldType::Short, 2)}, 0, 7)},
       {"blob in key", with({field("A", FieldType::Memo, 20)}, 1, 7)},
       {"no fields", with({}, 0, 7)},
       {"level 6", with({field("A", FieldType::Short, 2)}, 0, 6)},
@@ -90,11 +96,13 @@ TEST_F(WriterTest, SchemasTheFormatCannotHoldAreRefused) {
 
 TEST_F(WriterTest, KeyedTablesSpanManyBlocksInKeyOrder) {
   TableSchema s;
-  s.fields = {field("Code", FieldType::Alpha, 10), field("Seq", FieldType::Long, 4), field("Text", FieldType::Alpha, 200)};
+  s.fields = {field("Code", FieldType::Alpha, 10), field("Seq", FieldType::Long, 4),
+              field("Text", FieldType::Alpha, 200)};
   s.keyFields = 2;
   std::vector<Record> rows;
   for (int i = 5000; i > 0; --i)
-    rows.push_back({Value::text(QStringLiteral("K%1").arg(i % 7)), Value::integer(i), Value::text(QString(150, QLatin1Char('t')))});
+    rows.push_back({Value::text(QStringLiteral("K%1").arg(i % 7)), Value::integer(i),
+                    Value::text(QString(150, QLatin1Char('t')))});
   writeTable(path("MANY.DB"), s, rows);
 
   ParadoxTable t(path("MANY.DB"));
@@ -122,22 +130,28 @@ TEST_F(WriterTest, FailedWriteLeavesThePreviousTableIntact) {
   const QByteArray before = readBytes(path("KEEP.DB"));
 
   try {
-    writeTable(path("KEEP.DB"), s, {{Value::integer(1), Value::text(QStringLiteral("a"))}, {Value::integer(1), Value::text(QStringLiteral("b"))}});
+    writeTable(path("KEEP.DB"), s,
+               {{Value::integer(1), Value::text(QStringLiteral("a"))},
+                {Value::integer(1), Value::text(QStringLiteral("b"))}});
     FAIL() << "duplicate key accepted";
   } catch (const EngineError& e) {
     EXPECT_TRUE(e.hasCode(ErrorCode::kKeyViolation));
     EXPECT_TRUE(e.message().contains(QStringLiteral("KEEP.DB"))) << e.what();
   }
-  EXPECT_THROW(writeTable(path("KEEP.DB"), s, {{Value::integer(2), Value::text(QStringLiteral("toolong"))}}), EngineError);
+  EXPECT_THROW(
+      writeTable(path("KEEP.DB"), s, {{Value::integer(2), Value::text(QStringLiteral("toolong"))}}),
+      EngineError);
   EXPECT_EQ(readBytes(path("KEEP.DB")), before);
-  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).join(QLatin1Char(',')), QStringLiteral("KEEP.DB,KEEP.PX"));
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).join(QLatin1Char(',')),
+            QStringLiteral("KEEP.DB,KEEP.PX"));
 }
 
 TEST_F(WriterTest, AppendKeepsOrderAndContinuesAutoincrement) {
   TableSchema s;
   s.fields = {field("N", FieldType::AutoInc, 4), field("Name", FieldType::Alpha, 10)};
   writeTable(path("LOG.DB"), s, {{Value(), Value::text(QStringLiteral("first"))}});
-  appendRecords(path("LOG.DB"), {{Value(), Value::text(QStringLiteral("second"))}, {Value(), Value::text(QStringLiteral("third"))}});
+  appendRecords(path("LOG.DB"), {{Value(), Value::text(QStringLiteral("second"))},
+                                 {Value(), Value::text(QStringLiteral("third"))}});
   ParadoxTable t(path("LOG.DB"));
   EXPECT_EQ(column(t, 0), (std::vector<qint64>{1, 2, 3}));
   EXPECT_EQ(t.readAll()[2][1].toText(), QStringLiteral("third"));

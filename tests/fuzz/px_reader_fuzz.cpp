@@ -16,7 +16,8 @@ namespace {
 
 void writeFile(const QString& path, const std::uint8_t* data, std::size_t size) {
   QFile f(path);
-  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(reinterpret_cast<const char*>(data), qint64(size));
+  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    f.write(reinterpret_cast<const char*>(data), qint64(size));
 }
 
 }  // namespace

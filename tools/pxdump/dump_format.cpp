@@ -17,11 +17,20 @@ void appendEscaped(QByteArray& out, const QString& text) {
   const QByteArray utf8 = text.toUtf8();
   for (char c : utf8) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      default:
+        out += c;
     }
   }
 }
@@ -35,17 +44,38 @@ void appendDouble(QByteArray& out, double v) {
 void appendValue(QByteArray& out, const FieldDef& f, const Value& v) {
   if (v.isNull()) return;
   switch (f.type) {
-    case FieldType::Alpha: case FieldType::Memo: appendEscaped(out, v.toText()); return;
-    case FieldType::Short: case FieldType::Long: case FieldType::AutoInc: out += QByteArray::number(v.toInt()); return;
-    case FieldType::Number: case FieldType::Money: case FieldType::Bcd: appendDouble(out, v.toDouble()); return;
-    case FieldType::Date: out += v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1(); return;
-    case FieldType::Time: out += v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1(); return;
+    case FieldType::Alpha:
+    case FieldType::Memo:
+      appendEscaped(out, v.toText());
+      return;
+    case FieldType::Short:
+    case FieldType::Long:
+    case FieldType::AutoInc:
+      out += QByteArray::number(v.toInt());
+      return;
+    case FieldType::Number:
+    case FieldType::Money:
+    case FieldType::Bcd:
+      appendDouble(out, v.toDouble());
+      return;
+    case FieldType::Date:
+      out += v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+      return;
+    case FieldType::Time:
+      out += v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
+      return;
     case FieldType::Timestamp:
       out += v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
       return;
-    case FieldType::Logical: out += v.toBool() ? '1' : '0'; return;
-    case FieldType::Bytes: out += v.bytes().toHex(); return;
-    default: out += '<' + QByteArray::number(v.bytes().size()) + " bytes>"; return;
+    case FieldType::Logical:
+      out += v.toBool() ? '1' : '0';
+      return;
+    case FieldType::Bytes:
+      out += v.bytes().toHex();
+      return;
+    default:
+      out += '<' + QByteArray::number(v.bytes().size()) + " bytes>";
+      return;
   }
 }
 
