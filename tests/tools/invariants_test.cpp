@@ -202,10 +202,15 @@ TEST(Invariants, ProductsAndMaterialsReachLibrariesAndUnits) {
     int unitless = 0, noSupplier = 0, supplied = 0;
     qint64 unitlessId = -1;
     for (std::size_t r = 0; r < materials.rows.size(); ++r) {
-      if (!units.contains(materials.at(r, "Link_uom").toInt()))
-        ++unitless, unitlessId = materials.at(r, "Link_mat").toInt();
+      if (!units.contains(materials.at(r, "Link_uom").toInt())) {
+        ++unitless;
+        unitlessId = materials.at(r, "Link_mat").toInt();
+      }
       const Value& supplier = materials.at(r, "Supplier");
-      supplier.isNull() ? ++noSupplier : supplied += clients.contains(supplier.toInt()) ? 1 : 0;
+      if (supplier.isNull())
+        ++noSupplier;
+      else if (clients.contains(supplier.toInt()))
+        ++supplied;
     }
     EXPECT_EQ(unitless, 1);
     EXPECT_GT(noSupplier, 0);
