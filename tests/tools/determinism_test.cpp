@@ -1,4 +1,5 @@
 // A seed fixes every byte of the space: benchmarks and expected files stay comparable.
+#include "prng.h"
 #include "sample_space.h"
 
 #include <QDir>
@@ -55,4 +56,13 @@ TEST(Determinism, SameSeedSameBytesOtherSeedOtherContent) {
                             "Projects/OFFICEBLK/qntv_opt.DB"})
     EXPECT_FALSE(first.value(QString::fromLatin1(table)) == other.value(QString::fromLatin1(table)))
         << table;
+}
+
+// The published splitmix64 sequence for seed 0: a generator that drifts from it would make the
+// same seed give another space on another machine.
+TEST(Determinism, GeneratorFollowsTheReferenceSequence) {
+  Prng rng(0);
+  for (std::uint64_t expected :
+       {0xE220A8397B1DCDAFull, 0x6E789E6AA1B965F4ull, 0x06C45D188009454Full})
+    EXPECT_EQ(rng.next(), expected);
 }

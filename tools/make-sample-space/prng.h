@@ -18,10 +18,8 @@ class Prng {
     return z ^ (z >> 31);
   }
 
-  // Uniform in [0, n); 0 when n is 0.
-  std::uint64_t below(std::uint64_t n) {
-    return std::uint64_t((static_cast<unsigned __int128>(next()) * n) >> 64);
-  }
+  // Uniform in [0, n) for n below 2^32 (multiply-shift on the high half); 0 when n is 0.
+  std::uint64_t below(std::uint64_t n) { return ((next() >> 32) * (n & 0xFFFFFFFFull)) >> 32; }
   // Uniform in [lo, hi], both included.
   int between(int lo, int hi) { return lo + int(below(std::uint64_t(hi - lo) + 1)); }
   // Uniform in [0, 1).
