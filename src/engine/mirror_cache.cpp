@@ -84,7 +84,38 @@ MirrorCache::MirrorCache() {
 }
 
 MirrorCache::~MirrorCache() {
+  for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
   sqlite3_close(db_);
+}
+
+int MirrorCache::fillCount(const QString& dbPath) const {
+  const auto it = entries_.find(canonicalPathKey(dbPath));
+  return it == entries_.end() ? 0 : it->second.fills;
+}
+
+sqlite3_stmt* MirrorCache::statement(const QString& sql) {
+  const auto found = statements_.find(sql);
+  if (found != statements_.end()) {
+    sqlite3_reset(found->second);
+    sqlite3_clear_bindings(found->second);
+    return found->second;
+  }
+  constexpr std::size_t kKept = 64;
+  if (statementOrder_.size() >= kKept) {
+    sqlite3_finalize(statements_[statementOrder_.front()]);
+    statements_.erase(statementOrder_.front());
+    statementOrder_.erase(statementOrder_.begin());
+  }
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(stmt);
+    throw EngineError(
+        QStringLiteral("Invalid query: %1").arg(QString::fromUtf8(sqlite3_errmsg(db_))),
+        {ErrorCode::kGeneral});
+  }
+  statements_[sql] = stmt;
+  statementOrder_.push_back(sql);
+  return stmt;
 }
 
 void MirrorCache::exec(const QString& sql) {
@@ -130,6 +161,7 @@ void MirrorCache::fill(const QString& dbPath, Entry& entry) {
              .arg(localsql::quoteIdentifier(entry.table.mirrorName)));
   forgetIndexes(entry.table.mirrorName);
   entry.table.schema = file.schema();
+  ++entry.fills;
   exec(localsql::createMirrorTableSql(entry.table.schema, entry.table.mirrorName));
   exec(QStringLiteral("BEGIN"));
   try {

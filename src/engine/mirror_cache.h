@@ -6,9 +6,11 @@
 #include <QString>
 
 #include <map>
+#include <vector>
 #include <set>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace tovantra::engine {
 
@@ -29,6 +31,12 @@ class MirrorCache {
   void ensureIndex(const QString& mirrorName, const QString& field);
   // Forgets the mirror of `dbPath`: the next query refills it.
   void invalidate(const QString& dbPath);
+  // How often the mirror of `dbPath` was filled: a translation made against an earlier filling
+  // may name columns the table no longer has.
+  int fillCount(const QString& dbPath) const;
+  // A prepared statement for `sql`, kept for reuse (the export runs the same texts thousands of
+  // times); reset and clear its bindings before use, never finalize it. Throws EngineError.
+  sqlite3_stmt* statement(const QString& sql);
 
  private:
   struct Stamp {
@@ -41,6 +49,7 @@ class MirrorCache {
     localsql::MirrorTable table;
     Stamp stamp;
     bool valid = false;
+    int fills = 0;
   };
   static Stamp stampOf(const QString& path);
   void fill(const QString& dbPath, Entry& entry);
@@ -50,7 +59,9 @@ class MirrorCache {
   sqlite3* db_ = nullptr;
   std::map<QString, Entry> entries_;
   int counter_ = 0;
-  std::set<QString> indexed_;  // mirror + '\n' + field of the indexes made so far
+  std::set<QString> indexed_;
+  std::map<QString, sqlite3_stmt*> statements_;
+  std::vector<QString> statementOrder_;  // oldest first, for dropping the least recent  // mirror + '\n' + field of the indexes made so far
 };
 
 }  // namespace tovantra::engine

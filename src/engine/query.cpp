@@ -104,11 +104,9 @@ void Query::close() {
   unload();
 }
 
-void Query::open() {
-  if (active_) return;
-  const QString folder =
-      databaseName_.isEmpty() ? QString() : session_.resolveFolder(databaseName_);
+void Query::translate(const QString& text, const QString& folder) {
   MirrorCache& mirrors = session_.mirrors();
+  std::vector<std::pair<QString, int>> tables;
   const localsql::TableResolver resolve = [&](const QString& written) {
     QString alias, name = written, dir = folder;
     if (splitAliasPrefix(written, alias, name)) dir = session_.resolveFolder(alias);
@@ -116,19 +114,42 @@ void Query::open() {
     if (file.contains(QLatin1Char('/'))) dir = QDir(dir).absoluteFilePath(QFileInfo(file).path());
     const QString path = session_.tablePath(dir, QFileInfo(file).fileName());
     session_.flushTable(path);
-    return mirrors.mirrorFor(path);
+    const localsql::MirrorTable mirror = mirrors.mirrorFor(path);
+    tables.emplace_back(path, mirrors.fillCount(path));
+    return mirror;
   };
-  const localsql::Translation t = localsql::translate(sql_.join(QLatin1Char('\n')), resolve);
-  for (const localsql::TableReference& ref : t.tables)
+  auto t = std::make_unique<localsql::Translation>(localsql::translate(text, resolve));
+  for (const localsql::TableReference& ref : t->tables)
     for (const QString& field : ref.indexHints) mirrors.ensureIndex(ref.mirrorName, field);
+  translation_ = std::move(t);
+  translatedText_ = text;
+  translatedFolder_ = folder;
+  translatedTables_ = std::move(tables);
+}
 
+bool Query::translationStillFits(const QString& text, const QString& folder) {
+  if (!translation_ || text != translatedText_ || folder != translatedFolder_) return false;
+  MirrorCache& mirrors = session_.mirrors();
+  for (const auto& [path, fills] : translatedTables_) {
+    session_.flushTable(path);
+    mirrors.mirrorFor(path);
+    if (mirrors.fillCount(path) != fills) return false;
+  }
+  return true;
+}
+
+void Query::open() {
+  if (active_) return;
+  const QString folder =
+      databaseName_.isEmpty() ? QString() : session_.resolveFolder(databaseName_);
+  const QString text = sql_.join(QLatin1Char('\n'));
+  if (!translationStillFits(text, folder)) translate(text, folder);
+  const localsql::Translation& t = *translation_;
+  MirrorCache& mirrors = session_.mirrors();
   sqlite3* db = mirrors.connection();
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db, t.sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
-    throw EngineError(
-        QStringLiteral("Invalid query: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))),
-        {ErrorCode::kGeneral});
-  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(stmt, sqlite3_finalize);
+  sqlite3_stmt* stmt = mirrors.statement(t.sql);
+  // The statement stays with the cache: leave it reset whatever happens here.
+  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(stmt, sqlite3_reset);
   for (const localsql::Parameter& p : t.parameters) {
     const auto it = params_.constFind(p.name.toLower());
     if (it == params_.constEnd())

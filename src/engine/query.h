@@ -6,8 +6,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 namespace tovantra::engine {
 
+namespace localsql {
+struct Translation;
+}
 class Session;
 
 // A Local SQL query over the tables of a folder (its database name: an alias or a folder path).
@@ -37,8 +44,16 @@ class Query : public Dataset {
   QString displayName() const override;
 
  private:
+  void translate(const QString& text, const QString& folder);
+  bool translationStillFits(const QString& text, const QString& folder);
+
   Session& session_;
   QString databaseName_;
+  // The last text translated, with the tables it read and how often their mirrors had been
+  // filled then; reused while the text and the tables stay the same.
+  QString translatedText_, translatedFolder_;
+  std::vector<std::pair<QString, int>> translatedTables_;
+  std::unique_ptr<localsql::Translation> translation_;
   QStringList sql_;
   QMap<QString, Value> params_;  // by lower-case name
 };
