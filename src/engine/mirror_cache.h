@@ -6,8 +6,8 @@
 #include <QString>
 
 #include <map>
-#include <vector>
 #include <set>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -61,7 +61,8 @@ class MirrorCache {
   int counter_ = 0;
   std::set<QString> indexed_;
   std::map<QString, sqlite3_stmt*> statements_;
-  std::vector<QString> statementOrder_;  // oldest first, for dropping the least recent  // mirror + '\n' + field of the indexes made so far
+  std::vector<QString> statementOrder_;  // oldest first, for dropping the least recent  // mirror +
+                                         // '\n' + field of the indexes made so far
 };
 
 }  // namespace tovantra::engine

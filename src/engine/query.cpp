@@ -1,6 +1,7 @@
 #include "query.h"
 
 #include "engine_error.h"
+#include "literal_lifting.h"
 #include "localsql/mirror_schema.h"
 #include "localsql/translator.h"
 #include "mirror_cache.h"
@@ -143,16 +144,28 @@ void Query::open() {
   const QString folder =
       databaseName_.isEmpty() ? QString() : session_.resolveFolder(databaseName_);
   const QString text = sql_.join(QLatin1Char('\n'));
-  if (!translationStillFits(text, folder)) translate(text, folder);
+  LiftedText lifted = liftIntegerLiterals(text);
+  if (!translationStillFits(lifted.text, folder)) {
+    try {
+      translate(lifted.text, folder);
+    } catch (const EngineError&) {
+      // The user's own text, so that a fault is reported where it stands there.
+      translate(text, folder);
+      lifted = LiftedText{text, {}};
+    }
+  }
   const localsql::Translation& t = *translation_;
   MirrorCache& mirrors = session_.mirrors();
   sqlite3* db = mirrors.connection();
   sqlite3_stmt* stmt = mirrors.statement(t.sql);
   // The statement stays with the cache: leave it reset whatever happens here.
   std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(stmt, sqlite3_reset);
+  QMap<QString, Value> values = params_;
+  for (std::size_t i = 0; i < lifted.values.size(); ++i)
+    values[liftedParameterName(i).toLower()] = Value::integer(lifted.values[i]);
   for (const localsql::Parameter& p : t.parameters) {
-    const auto it = params_.constFind(p.name.toLower());
-    if (it == params_.constEnd())
+    const auto it = values.constFind(p.name.toLower());
+    if (it == values.constEnd())
       throw EngineError(QStringLiteral("No value for parameter '%1'").arg(p.name),
                         {ErrorCode::kGeneral});
     const int index = sqlite3_bind_parameter_index(stmt, p.sqliteName.toUtf8().constData());
