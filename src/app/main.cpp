@@ -1,10 +1,32 @@
 // toVANTRA: hands estimating projects over to the VANTRA ERP import folder.
 #include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
 
 #include "app/main_frm.h"
+#include "app/quantiv_services.h"
 #include "app/single_instance.h"
 #include "app/termination.h"
 #include "platform/folders.h"
+#include "platform/registry.h"
+
+namespace {
+
+// The estimating application's registry; a damaged file is reported and read as empty, so
+// the program still starts and the user can pick a project space by hand.
+std::shared_ptr<tovantra::environment::Environment> loadEnvironment(const QString& executable) {
+  using namespace tovantra;
+  auto env = std::make_shared<environment::Environment>();
+  try {
+    env->Registry =
+        platform::loadRegistry(platform::systemEnvironment(), QFileInfo(executable).absolutePath());
+  } catch (const platform::RegistryError& error) {
+    QMessageBox::warning(nullptr, QApplication::applicationName(), error.message());
+  }
+  return env;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
   using namespace tovantra;
@@ -18,7 +40,12 @@ int main(int argc, char* argv[]) {
     return 0;
   }
 
-  app::TtoVTmainFrm mainFrm({{executable, platform::systemEnvironment()}, nullptr, {}, {}});
+  const auto dialogs = app::MessageBoxDialogs();
+  const auto env = loadEnvironment(executable);
+  app::TtoVTmainFrm mainFrm(
+      {{executable, platform::systemEnvironment()}, dialogs, app::ProjectServices{}, env, {}});
+  app::QuantivServices quantiv(mainFrm, *env, dialogs, QCoreApplication::arguments().mid(1));
+  mainFrm.UseProjectServices(quantiv.Services());
   QObject::connect(&guard, &app::SingleInstance::ActivationRequested, &mainFrm,
                    &app::TtoVTmainFrm::BringToFront);
   app::CloseOnTermination(&mainFrm);

@@ -22,6 +22,7 @@
 #include "app/txt_file_list.h"
 #include "core/debug_log.h"
 #include "core/export_log.h"
+#include "environment/quantiv_registry.h"
 #include "platform/folders.h"
 #include "platform/text_file.h"
 #include "platform/version.h"
@@ -41,7 +42,12 @@ void flushDebugLog() {
 }  // namespace
 
 TtoVTmainFrm::TtoVTmainFrm(Setup setup, QWidget* parent)
-    : QMainWindow(parent), setup_(std::move(setup)), status_(*this, core::TheDebugLog()) {
+    : QMainWindow(parent),
+      Env(setup.Env ? setup.Env : std::make_shared<environment::Environment>()),
+      QuantivRec(Env->QuantivRec),
+      OpenProjectResult(Env->OpenRec),
+      setup_(std::move(setup)),
+      status_(*this, core::TheDebugLog()) {
   if (!setup_.Dialogs) setup_.Dialogs = MessageBoxDialogs();
   if (!setup_.OpenDocument) setup_.OpenDocument = openWithDesktop;
   setObjectName("toVTmainFrm");
@@ -70,6 +76,7 @@ void TtoVTmainFrm::FormCreate() {
   notebookMain_->setCurrentWidget(pageSplash_);
   firstActivation_ = true;
   core::InitAppRec(AppRec, setup_.Place, core::TheDebugLog());
+  LoadEnvironment();
   const int barWidth = width();
   panels_[1]->setFixedWidth(static_cast<int>(std::lround(barWidth * 0.15)));
   panels_[2]->setFixedWidth(static_cast<int>(std::lround(barWidth * 0.15)));
@@ -77,6 +84,21 @@ void TtoVTmainFrm::FormCreate() {
   panels_[3]->setMinimumWidth(200);
   ShowStatus(3, QLocale::system().toString(QDate::currentDate(), "dddd, MMMM d, yyyy"));
   core::WriteDebugLog("Main formCreate done.");
+}
+
+// The settings load's share of the estimating environment: data path, last user and labels.
+void TtoVTmainFrm::LoadEnvironment() {
+  environment::ResetQuantivRec(QuantivRec);
+  try {
+    environment::LocateDataPath(QuantivRec, Env->Registry, AppRec.AppPath);
+  } catch (const platform::RegistryError& error) {
+    // A damaged value must not keep the program from starting: the rest reads as defaults.
+    Message(error.message());
+  }
+}
+
+void TtoVTmainFrm::UseProjectServices(ProjectServices projects) {
+  setup_.Projects = std::move(projects);
 }
 
 void TtoVTmainFrm::showEvent(QShowEvent* event) {
@@ -103,7 +125,13 @@ void TtoVTmainFrm::FirstActivation() {
   core::WriteDebugLog(">>---Activating  " +
                       platform::productInfo(version, setup_.Place.ExecutableFile));
   core::WriteDebugLog("myTemp             = " + AppRec.myTemp);
+  try {
+    setup_.Projects.PrepareSession();
+  } catch (...) {
+    // Both steps report their own failures; the start goes on whatever escapes them.
+  }
   ShowSplashTexts();
+  RunCommand([this] { setup_.Projects.ChooseUserAndProject(); });
   RunCommand([this] { DoOpen(); });
 }
 

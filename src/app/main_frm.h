@@ -12,6 +12,7 @@
 #include "core/reporter.h"
 #include "core/settings.h"
 #include "core/status.h"
+#include "environment/environment.h"
 
 class QAction;
 class QComboBox;
@@ -36,6 +37,8 @@ class TtoVTmainFrm : public QMainWindow, public core::Reporter {
     core::AppPlace Place;
     std::shared_ptr<UserDialogs> Dialogs;
     ProjectServices Projects;
+    // The estimating environment of the run; the window makes an empty one when none is given.
+    std::shared_ptr<environment::Environment> Env;
     // Opens a document with the desktop's default program; false when none could.
     std::function<bool(const QString& path)> OpenDocument;
   };
@@ -50,6 +53,8 @@ class TtoVTmainFrm : public QMainWindow, public core::Reporter {
   void DoOpen();
   void ShowStatus(int panel, const QString& text);
   void BringToFront();
+  // Connects the real catalogue and dialogs, which need the window as their owner.
+  void UseProjectServices(ProjectServices projects);
 
   void mnuFileClick();
   void SetMRU(const QString& prefix, QString title, QAction* item);
@@ -72,9 +77,10 @@ class TtoVTmainFrm : public QMainWindow, public core::Reporter {
   bool AskYesNo(const QString& text) override;
   bool AskRetry(const QString& text) override;
 
+  std::shared_ptr<environment::Environment> Env;
   core::TAppRec AppRec;
-  TQuantivRec QuantivRec;
-  TOpenProjectResult OpenProjectResult;
+  TQuantivRec& QuantivRec;
+  TOpenRec& OpenProjectResult;
   bool StagingAborted = false;
 
  protected:
@@ -93,6 +99,7 @@ class TtoVTmainFrm : public QMainWindow, public core::Reporter {
   QWidget* BuildTxtFilesTab();
   void BuildStatusBar();
   void FirstActivation();
+  void LoadEnvironment();
   void ShowSplashTexts();
   void RefreshFileList();
   void LoadExportLogOnce();

@@ -1,40 +1,29 @@
-// What the main window knows of the estimating application's session: the open project, the
-// user's recent projects, and the Open Project dialog's answer.
+// What the main window asks of the estimating environment: the start-up steps, the project
+// catalogue and the Open Project dialog. QuantivServices connects them to the real dialogs;
+// without it no project can be found and the window stays in its no-project state.
 #pragma once
 
 #include <QString>
-#include <array>
 #include <functional>
+
+#include "environment/project_catalogue.h"
+#include "environment/quantiv_rec.h"
 
 namespace tovantra::app {
 
-struct TQuantivRec {
-  bool ProjectOpen = false;
-  QString ProjectName;
-  QString ProjectFolder;
-  QString ProjectShortName;
-  QString ProjectPassword;
-  std::array<QString, 6> MRU;  // recent projects 1 to 5; slot 0 is unused
-};
+using environment::TOpenRec;
+using environment::TQuantivRec;
 
-struct TOpenProjectResult {
-  bool Found = false;
-  QString ProjectFolder;
-  QString ShortName;
-  QString LongName;
-  QString Password;
-};
-
-// The project catalogue as the window uses it. Until a catalogue is connected no project can
-// be found, so the window stays in its no-project state.
 struct ProjectServices {
+  // Points the database session at the project space and the private folder.
+  std::function<void()> PrepareSession = [] {};
+  // The login or the command line's title, the user's details, the Open Project dialog.
+  std::function<void()> ChooseUserAndProject = [] {};
   std::function<bool(const QString& title)> IsProjectHere = [](const QString&) { return false; };
-  std::function<void(const QString& title, TOpenProjectResult& result)> GetProject =
-      [](const QString&, TOpenProjectResult& result) { result.Found = false; };
+  std::function<void(const QString& title, TOpenRec& result)> GetProject =
+      [](const QString&, TOpenRec& result) { result.Found = false; };
   // Shows the Open Project dialog modally: 1 for OK, 2 for Cancel.
-  std::function<int(TOpenProjectResult& result)> ShowOpenProject = [](TOpenProjectResult&) {
-    return 2;
-  };
+  std::function<int(TOpenRec& result)> ShowOpenProject = [](TOpenRec&) { return 2; };
 };
 
 }  // namespace tovantra::app

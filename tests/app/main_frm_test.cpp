@@ -152,7 +152,7 @@ TEST_F(MainFrmTest, RecentProjectsAreListedHiddenOrDisabledAndOpenByTitle) {
   QStringList looked;
   ProjectServices projects;
   projects.IsProjectHere = [](const QString& title) { return title != "Gone"; };
-  projects.GetProject = [&](const QString& title, TOpenProjectResult& result) {
+  projects.GetProject = [&](const QString& title, TOpenRec& result) {
     looked << title;
     result = {true, "C:\\P\\" + title.left(3), title.left(3), title, ""};
   };
