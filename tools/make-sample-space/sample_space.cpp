@@ -1,5 +1,8 @@
 #include "sample_space.h"
 
+#include "session.h"
+#include "table.h"
+
 #include "encode.h"
 #include "engine_error.h"
 #include "generator.h"
@@ -45,9 +48,12 @@ void writeRegistry(const QString& path, const QString& text) {
 
 }  // namespace
 
-void addLocationIndex([[maybe_unused]] const QString& projectFolder) {
-  // The table store cannot keep secondary index definitions yet. Once it can, the definition
-  // ("Link_location", field LINK_LOC) is added here, in the family of Location.DB.
+void addLocationIndex(const QString& projectFolder) {
+  engine::Session session;
+  engine::Table location(session);
+  location.setDatabaseName(projectFolder);
+  location.setTableName(QStringLiteral("Location.db"));
+  location.addIndex(QStringLiteral("Link_location"), QStringLiteral("LINK_LOC"), {});
 }
 
 SpaceSummary writeSampleSpace(const QString& outDir, const SpaceOptions& options) {
