@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 
 #include "app/login_frm.h"
 #include "app/open_project_frm.h"
+#include "app/quantiv_services.h"
 #include "components/my_sort_grid.h"
 #include "main_frm_fixture.h"
 
@@ -210,6 +212,59 @@ TEST_F(OpenProjectTest, ResizingKeepsTheEdges) {
     EXPECT_EQ(cancel->geometry().right() + 1, frm_.width() - 8);
     EXPECT_EQ(ok->geometry().right() + 1, cancel->x() - 4);
   }
+}
+
+class StartTest : public OpenProjectTest {
+ protected:
+  std::unique_ptr<TtoVTmainFrm> start(const QStringList& arguments) {
+    QDir().mkpath(dir_.filePath("prog"));
+    TtoVTmainFrm::Setup setup;
+    setup.Place = {dir_.filePath("prog/toVANTRA"), [this](const QString& name) {
+                     return name == "Temp" ? dir_.filePath("tmp") : QString();
+                   }};
+    setup.Dialogs = dialogs_;
+    setup.Env = env_shared_;
+    env_shared_->Registry = env_.Registry;
+    auto window = std::make_unique<TtoVTmainFrm>(std::move(setup));
+    services_ = std::make_unique<QuantivServices>(*window, *env_shared_, dialogs_, arguments);
+    window->UseProjectServices(services_->Services());
+    return window;
+  }
+
+  std::shared_ptr<environment::Environment> env_shared_ =
+      std::make_shared<environment::Environment>();
+  std::unique_ptr<QuantivServices> services_;
+};
+
+TEST_F(StartTest, ATitleOnTheCommandLineOpensThatProjectWithoutADialog) {
+  auto window = start({"office block"});
+  EXPECT_EQ(window->QuantivRec.DataPath, space());
+  EXPECT_EQ(window->QuantivRec.Labels.Material2, "Supply1");
+  window->FormActivate();
+  EXPECT_EQ(window->windowTitle(), "toVANTRA(tm) - [] Office Block");
+  EXPECT_EQ(window->QuantivRec.UserName, "mlabelle");
+  EXPECT_FALSE(window->QuantivRec.FullName.isEmpty());
+  EXPECT_EQ(window->QuantivRec.MRU[1], "Office Block");
+  EXPECT_EQ(env_shared_->Session.netFileDir(), space());
+  EXPECT_FALSE(services_->LoginFrm().isVisible());
+  EXPECT_TRUE(dialogs_->messages.isEmpty()) << dialogs_->messages.join('|').toStdString();
+
+  // Recent projects without a catalogue row or folder stay listed but cannot be chosen.
+  window->findChild<QMenu*>("mnuFile")->aboutToShow();
+  EXPECT_TRUE(window->findChild<QAction*>("mnuFileMRU2")->isEnabled());
+  EXPECT_FALSE(window->findChild<QAction*>("mnuFileMRU5")->isEnabled());
+}
+
+TEST_F(StartTest, AnUnknownTitleShowsTheProjectList) {
+  auto window = start({"No Such Project"});
+  bool listShown = false;
+  QTimer::singleShot(0, [&] {
+    listShown = QApplication::activeModalWidget() == &services_->OpenProjectFrm();
+    services_->OpenProjectFrm().reject();
+  });
+  window->FormActivate();
+  EXPECT_TRUE(listShown);
+  EXPECT_EQ(window->windowTitle(), "toVANTRA(tm) - <no project active>");
 }
 
 }  // namespace
