@@ -15,7 +15,8 @@ TEST(CountInstances, CountsTheFileNamePartWithoutRegardToCase) {
   EXPECT_EQ(CountInstances("/opt/a/toVANTRA", running), 3);
   EXPECT_EQ(CountInstances("/opt/a/toVANTRA", QStringList{"/opt/a/toVANTRA"}), 1);
   EXPECT_EQ(CountInstances("/opt/a/toVANTRA", std::nullopt), 0);
-  EXPECT_EQ(CountInstances(), 1);  // this test program runs once
+  // The live listing finds this very program (CTest may run other copies of it beside).
+  EXPECT_GE(CountInstances(), 1);
 }
 
 class SessionDirsTest : public testing::SpaceTest {
