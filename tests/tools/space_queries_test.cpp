@@ -68,7 +68,9 @@ TEST(SpaceQueries, ClientContactsBySlot) {
                    {QStringLiteral("SELECT * from Client"),
                     QStringLiteral("WHERE Client.LinkClient=%1").arg(link)});
     EXPECT_EQ(q->recordCount(), rows) << link;
-    if (rows) EXPECT_FALSE(q->asString(QStringLiteral("Name")).isEmpty());
+    if (rows) {
+      EXPECT_FALSE(q->asString(QStringLiteral("Name")).isEmpty());
+    }
   }
 }
 
