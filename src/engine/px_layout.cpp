@@ -126,7 +126,8 @@ QByteArray buildDbHeader(const DbHeaderInfo& info) {
     h[0x56] = 0x20;
     le::put16(h + 0x58, std::uint16_t(0x100 + version));
     le::put16(h + 0x5A, std::uint16_t(0x100 + version));
-    le::put32(h + 0x60, std::uint32_t(QDateTime::currentSecsSinceEpoch()));
+    le::put32(h + 0x60, std::uint32_t(info.updateTime ? info.updateTime
+                                                      : QDateTime::currentSecsSinceEpoch()));
     le::put16(h + 0x64, std::uint16_t(n + 1));
     le::put16(h + 0x66, std::uint16_t(numbersAt - 0x58));
     le::put16(h + 0x6A, std::uint16_t(s.codePage));

@@ -30,6 +30,7 @@ struct DbHeaderInfo {
   int blocks = 0;
   std::uint32_t autoInc = 0;
   int structureStamp = 0;
+  qint64 updateTime = 0;  // 0 = now
 };
 
 // The complete header (a multiple of 2 KiB) of a .DB file.

@@ -238,7 +238,8 @@ void writeTable(const QString& dbPath, const TableSchema& schema, std::vector<Re
                     std::uint32_t(ordered.size()),
                     int(layout.blocks.size()),
                     autoInc,
-                    options.structureStamp};
+                    options.structureStamp,
+                    options.updateTime};
   QStringList written{QStringLiteral("DB")};
   std::vector<PendingFile> pending;
   pending.emplace_back(QDir(folder).filePath(base + QStringLiteral(".DB")), buildDbHeader(head),

@@ -14,6 +14,7 @@ namespace tovantra::engine {
 struct WriteOptions {
   std::uint32_t autoIncStart = 0;  // last value handed out; new autoincrement values follow it
   int structureStamp = 0;          // header byte that ties the table to its .VAL file
+  qint64 updateTime = 0;           // seconds since 1970 stored as the file's update time; 0 = now
   QStringList keepExtensions;      // family files to leave in place ("VAL"); others are removed
 };
 

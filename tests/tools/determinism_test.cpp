@@ -14,8 +14,8 @@ using namespace tovantra::samplespace;
 
 namespace {
 
-// Every file of the space by relative path. Taken out: the space's own path from the registry file,
-// and from each table header the time at which the file was written (4 bytes at 0x60).
+// Every file of the space by relative path, with the space's own path taken out of the registry
+// file.
 QMap<QString, QByteArray> spaceFiles(const QString& root) {
   QMap<QString, QByteArray> files;
   QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
@@ -26,8 +26,6 @@ QMap<QString, QByteArray> spaceFiles(const QString& root) {
     QByteArray bytes = f.readAll();
     if (path.endsWith(QLatin1String("registry.reg")))
       bytes.replace(QDir::toNativeSeparators(root).toUtf8(), "ROOT");
-    if (path.endsWith(QLatin1String(".DB")) && bytes.size() >= 0x64)
-      bytes.replace(0x60, 4, QByteArray(4, '\0'));
     files.insert(QDir(root).relativeFilePath(path), bytes);
   }
   return files;

@@ -29,7 +29,10 @@ void writeTables(const QString& root, const QString& folder, std::vector<TableCo
     const QString path = QDir(folder).filePath(t.def.fileName);
     const std::size_t count = t.records.size();
     try {
-      engine::writeTable(path, t.def.schema, std::move(t.records));
+      // A fixed update time keeps a space byte for byte the same for a seed.
+      engine::WriteOptions options;
+      options.updateTime = 1733900000;
+      engine::writeTable(path, t.def.schema, std::move(t.records), options);
     } catch (const engine::EngineError& e) {
       throw SpaceError(QStringLiteral("Cannot write table %1 in %2: %3")
                            .arg(t.def.fileName, QDir::toNativeSeparators(folder), e.message()));
