@@ -4,6 +4,7 @@
 // usage: bench_table_store [RECORDS] [FOLDER]
 //        bench_table_store --read FILE.DB     (reading only, on an existing table)
 #include "paradox_table.h"
+#include "platform/malloc_tuning.h"
 #include "table_writer.h"
 
 #include <QCoreApplication>
@@ -92,6 +93,7 @@ int readOnly(const QString& db) {
   std::size_t sink = 0;
   const double plain = plainRead(db, sink), read = valueRead(db, sink);
   const std::uint32_t count = ParadoxTable(db).recordCount();
+  std::printf("heap: %s\n", tovantra::platform::hugePageMallocActive() ? "huge pages" : "plain");
   std::printf("plain sequential read: %8.2f ms (baseline)\n", plain * 1e3);
   std::printf("read into values:      %8.2f ms  %10.0f records/s  ratio %.2f x baseline\n",
               read * 1e3, count / read, read / plain);
@@ -99,6 +101,8 @@ int readOnly(const QString& db) {
 }
 
 int main(int argc, char** argv) {
+  // Measured as the program runs: with its huge-page heap (TOVANTRA_PLAIN_MALLOC=1 for without).
+  tovantra::platform::preferHugePageMalloc(argv);
   QCoreApplication app(argc, argv);
   if (argc == 3 && std::strcmp(argv[1], "--read") == 0)
     return readOnly(QString::fromLocal8Bit(argv[2]));
@@ -116,6 +120,7 @@ int main(int argc, char** argv) {
   const double plainSeconds = plainRead(db, sink);
   const double readSeconds = valueRead(db, sink);
 
+  std::printf("heap: %s\n", tovantra::platform::hugePageMallocActive() ? "huge pages" : "plain");
   std::printf("table: %d records of %d bytes, %.1f MiB file\n", count, schema.recordSize(),
               double(bytes) / (1 << 20));
   std::printf("plain sequential read: %8.2f ms (baseline)\n", plainSeconds * 1e3);

@@ -5,6 +5,7 @@
 //
 // usage: bench_export_queries [FOLDER]
 #include "paradox_table.h"
+#include "platform/malloc_tuning.h"
 #include "query.h"
 #include "session.h"
 #include "staging_fixture.h"
@@ -129,6 +130,8 @@ double seconds(const QElapsedTimer& t) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Measured as the program runs: with its huge-page heap (TOVANTRA_PLAIN_MALLOC=1 for without).
+  tovantra::platform::preferHugePageMalloc(argv);
   QCoreApplication app(argc, argv);
   QTemporaryDir tmp;
   const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.path();
@@ -148,6 +151,7 @@ int main(int argc, char** argv) {
 
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
+  std::printf("heap: %s\n", tovantra::platform::hugePageMallocActive() ? "huge pages" : "plain");
   std::printf("staging tables: %zu records read once through the store in %.1f ms (baseline)\n",
               read, baseline * 1e3);
   std::printf(

@@ -8,6 +8,7 @@
 #include "app/single_instance.h"
 #include "app/termination.h"
 #include "platform/folders.h"
+#include "platform/malloc_tuning.h"
 #include "platform/registry.h"
 
 namespace {
@@ -30,6 +31,7 @@ std::shared_ptr<tovantra::environment::Environment> loadEnvironment(const QStrin
 
 int main(int argc, char* argv[]) {
   using namespace tovantra;
+  platform::preferHugePageMalloc(argv);
   QApplication application(argc, argv);
   QApplication::setApplicationName("toVantra");
 
