@@ -89,7 +89,8 @@ class Table : public Dataset {
   void deleteTable();
   // The primary key (if any) and every secondary index the table's files define.
   std::vector<TableIndex> indexDefs();
-  // Adds a secondary index definition; throws when the name exists or a field does not.
+  // Adds a secondary index definition; throws when the name exists or a field does not, and
+  // kTableInUse (10243) while another dataset has the table open.
   void addIndex(const QString& name, const QString& fields, const IndexOptions& options);
   void deleteIndex(const QString& name);
 
@@ -107,6 +108,7 @@ class Table : public Dataset {
   QString keyText(const Record& record) const;
   Value converted(int field, const Value& value) const;
   bool foreignStructures() const;
+  void requireSoleUse(const char* operation);
   void writeInPlace(int row, const std::vector<std::pair<int, Value>>& changes);
 
   Session& session_;

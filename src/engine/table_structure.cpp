@@ -66,9 +66,18 @@ std::vector<TableIndex> Table::indexDefs() {
   return defs;
 }
 
+// Index changes need the table to themselves, as in the database engine the program was made for.
+void Table::requireSoleUse(const char* operation) {
+  if (session_.tableInUse(path_, this))
+    throw EngineError(QStringLiteral("Table is busy: %1 is open by another user (%2)")
+                          .arg(QFileInfo(path_).fileName(), QLatin1String(operation)),
+                      {ErrorCode::kTableInUse});
+}
+
 void Table::addIndex(const QString& name, const QString& fields, const IndexOptions& options) {
   const bool wasActive = active_;
   if (!wasActive) resolvePath();
+  requireSoleUse("AddIndex");
   std::vector<TableIndex> own = readOwnIndexes(path_);
   const auto sameName = [&](const TableIndex& i) {
     return i.name.compare(name, Qt::CaseInsensitive) == 0;
@@ -101,6 +110,7 @@ void Table::addIndex(const QString& name, const QString& fields, const IndexOpti
 
 void Table::deleteIndex(const QString& name) {
   if (!active_) resolvePath();
+  requireSoleUse("DeleteIndex");
   std::vector<TableIndex> own = readOwnIndexes(path_);
   const auto sameName = [&](const TableIndex& i) {
     return i.name.compare(name, Qt::CaseInsensitive) == 0;

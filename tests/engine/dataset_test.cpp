@@ -224,6 +224,8 @@ TEST_F(DatasetTest, QueriesReadBlanksAsEmptyAndZero) {
 TEST_F(DatasetTest, ExclusiveOpenMeetsOtherUsers) {
   auto reader = table("phase.db");
   reader->open();
+  EXPECT_THROW(table("phase")->addIndex(QStringLiteral("ByName"), QStringLiteral("Name"), {}),
+               EngineError);
   auto exclusive = table("PHASE");
   exclusive->setExclusive(true);
   try {
