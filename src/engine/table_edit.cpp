@@ -133,7 +133,7 @@ void Table::post() {
   if (state_ != State::Edit && state_ != State::Insert) return;
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     if (fields_[i].type == FieldType::AutoInc && buffer_[i].isNull() && state_ == State::Insert)
-      buffer_[i] = Value::integer(qint64(autoInc_ + 1));
+      buffer_[i] = Value::integer(qint64(autoInc_) + 1);
   }
   if (state_ == State::Insert) {
     checkKey(buffer_, -1);
