@@ -163,6 +163,14 @@ std::vector<Record> ParadoxTable::readAll() {
   return rows;
 }
 
+const std::vector<IndexDef>& ParadoxTable::secondaryIndexes() {
+  if (!indexesRead_) {
+    indexes_ = readSecondaryIndexes(path_, header_);
+    indexesRead_ = true;
+  }
+  return indexes_;
+}
+
 const std::vector<ParadoxTable::Location>& ParadoxTable::locations() {
   if (!located_) {
     locations_.clear();

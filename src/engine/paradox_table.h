@@ -2,6 +2,7 @@
 
 #include "codepage.h"
 #include "field_def.h"
+#include "index_defs.h"
 #include "px_header.h"
 #include "value.h"
 
@@ -44,6 +45,8 @@ class ParadoxTable {
   Value decodeValue(const std::uint8_t* record, int field);
   Record decodeRecord(const std::uint8_t* record);
   std::vector<Record> readAll();
+  // Secondary indexes defined by the family's own index files; read once, on first use.
+  const std::vector<IndexDef>& secondaryIndexes();
 
   // Rewrites fields of record `index` (0-based, chain order) in the file: only that record's bytes
   // change (plus new blob data for blob fields). Key fields cannot change in place, nor fields
@@ -74,6 +77,8 @@ class ParadoxTable {
   std::unique_ptr<BlobFileReader> blobs_;
   std::vector<Location> locations_;
   bool located_ = false;
+  std::vector<IndexDef> indexes_;
+  bool indexesRead_ = false;
 };
 
 }  // namespace tovantra::engine

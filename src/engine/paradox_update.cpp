@@ -50,8 +50,6 @@ void flushBlobFile(const QString& path, const BlobFileBuilder& builder, std::uin
 }  // namespace
 
 void ParadoxTable::checkUpdatable(const std::vector<std::pair<int, Value>>& changes) {
-  std::vector<IndexDef> indexes;
-  bool indexesRead = false;
   for (const auto& [field, value] : changes) {
     if (field < 0 || field >= int(header_.fields.size()))
       throw EngineError(
@@ -62,11 +60,7 @@ void ParadoxTable::checkUpdatable(const std::vector<std::pair<int, Value>>& chan
       throw EngineError(
           QStringLiteral("Cannot change key field %1 of %2 in place").arg(name, path_),
           {ErrorCode::kUnsupported});
-    if (!indexesRead) {
-      indexes = readSecondaryIndexes(path_, header_);
-      indexesRead = true;
-    }
-    for (const IndexDef& def : indexes)
+    for (const IndexDef& def : secondaryIndexes())
       if (def.fields.contains(name, Qt::CaseInsensitive))
         throw EngineError(
             QStringLiteral("Cannot change field %1 of %2 in place: index %3 covers it")

@@ -67,6 +67,7 @@ void parseFixedPart(const std::uint8_t* d, const Checker& check, std::int64_t fi
   h.sortOrderByte = d[0x29];
   h.versionByte = d[0x39];
   h.autoInc = le::u32(d + 0x49);
+  h.structureStamp = d[0x2E];
   h.indexFlags = d[0x55];
 
   if (h.fileType > 8) check.fail(QStringLiteral("unknown file type %1").arg(h.fileType));

@@ -41,7 +41,8 @@ struct PxHeader {
   int sortOrderByte = 0;
   int versionByte = 0;
   std::uint32_t autoInc = 0;
-  int indexFlags = 0;  // 0x55: referential integrity in .DB, index attributes in .X??
+  int structureStamp = 0;  // 0x2E: shared with the .VAL file and the secondary indexes
+  int indexFlags = 0;      // 0x55: referential integrity in .DB, index attributes in .X??
   int codePage = 0;
   bool hasDataHeader = false;
   QString sortOrder;  // language driver name, from the header string or the driver byte

@@ -68,11 +68,11 @@ void Table::reload() {
   keys_.clear();
   keysBuilt_ = false;
   std::vector<Record> rows = file.readAll();
-  QFile head(path_);
-  const QByteArray start = head.open(QIODevice::ReadOnly) ? head.read(0x30) : QByteArray();
-  structureStamp_ = start.size() > 0x2E ? std::uint8_t(start[0x2E]) : 0;
+  structureStamp_ = file.header().structureStamp;
+  // Another program's index files or protection: this table cannot be rewritten by us.
+  foreignStructures_ = !file.secondaryIndexes().empty() || file.header().encrypted();
   secondary_.clear();
-  for (const IndexDef& def : readSecondaryIndexes(path_, file.header()))
+  for (const IndexDef& def : file.secondaryIndexes())
     secondary_.push_back(
         {def.name, def.fields, {false, def.unique, def.caseInsensitive, def.descending}});
   for (const TableIndex& own : readOwnIndexes(path_)) secondary_.push_back(own);
@@ -111,12 +111,6 @@ void Table::close() {
   unload();
   state_ = State::Inactive;
   if (failure) std::rethrow_exception(failure);
-}
-
-bool Table::foreignStructures() const {
-  const QFileInfo info(path_);
-  if (!secondaryIndexFiles(info.absolutePath(), info.completeBaseName()).isEmpty()) return true;
-  return file_ && file_->header().encrypted();
 }
 
 void Table::flush() {

@@ -107,7 +107,6 @@ class Table : public Dataset {
   void checkKey(const Record& record, int ignoreRow);
   QString keyText(const Record& record) const;
   Value converted(int field, const Value& value) const;
-  bool foreignStructures() const;
   void requireSoleUse(const char* operation);
   void writeInPlace(int row, const std::vector<std::pair<int, Value>>& changes);
 
@@ -121,6 +120,7 @@ class Table : public Dataset {
   TableSchema schema_;
   std::uint32_t autoInc_ = 0;
   int structureStamp_ = 0;
+  bool foreignStructures_ = false;
   bool dirty_ = false;
   std::vector<FieldDef> fieldDefs_;
   int keyFieldCount_ = 0;

@@ -124,7 +124,7 @@ void Table::writeInPlace(int row, const std::vector<std::pair<int, Value>>& chan
   try {
     file_->updateRecord(std::uint32_t(row), changes);
   } catch (const EngineError& e) {
-    if (!e.hasCode(ErrorCode::kUnsupported) || foreignStructures()) throw;
+    if (!e.hasCode(ErrorCode::kUnsupported) || foreignStructures_) throw;
     dirty_ = true;  // our own table: the whole family is rewritten with its indexes
   }
 }
@@ -137,7 +137,7 @@ void Table::post() {
   }
   if (state_ == State::Insert) {
     checkKey(buffer_, -1);
-    if (foreignStructures())
+    if (foreignStructures_)
       throw EngineError(
           QStringLiteral(
               "Cannot add records to %1: its indexes or protection are kept by another program")

@@ -284,11 +284,7 @@ void appendRecords(const QString& dbPath, std::vector<Record> records) {
   WriteOptions options;
   options.autoIncStart = existing.header().autoInc;
   options.keepExtensions = {QStringLiteral("VAL"), QStringLiteral("TV"), QStringLiteral("FAM")};
-  const QByteArray head = [&] {
-    QFile f(dbPath);
-    return f.open(QIODevice::ReadOnly) ? f.read(0x30) : QByteArray();
-  }();
-  options.structureStamp = head.size() > 0x2E ? std::uint8_t(head[0x2E]) : 0;
+  options.structureStamp = existing.header().structureStamp;
   writeTable(dbPath, existing.schema(), std::move(all), options);
 }
 
