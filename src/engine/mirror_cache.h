@@ -2,6 +2,7 @@
 
 #include "field_def.h"
 #include "localsql/translator.h"
+#include "translation_cache.h"
 
 #include <QString>
 
@@ -37,6 +38,8 @@ class MirrorCache {
   // A prepared statement for `sql`, kept for reuse (the export runs the same texts thousands of
   // times); reset and clear its bindings before use, never finalize it. Throws EngineError.
   sqlite3_stmt* statement(const QString& sql);
+  // Translations made against these mirrors; they go with them when the session closes.
+  TranslationCache& translations() { return translations_; }
 
  private:
   struct Stamp {
@@ -59,10 +62,10 @@ class MirrorCache {
   sqlite3* db_ = nullptr;
   std::map<QString, Entry> entries_;
   int counter_ = 0;
-  std::set<QString> indexed_;
+  std::set<QString> indexed_;  // mirror + '\n' + field of the indexes made so far
   std::map<QString, sqlite3_stmt*> statements_;
-  std::vector<QString> statementOrder_;  // oldest first, for dropping the least recent  // mirror +
-                                         // '\n' + field of the indexes made so far
+  std::vector<QString> statementOrder_;  // oldest first, for dropping the least recent
+  TranslationCache translations_;
 };
 
 }  // namespace tovantra::engine

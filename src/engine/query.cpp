@@ -105,9 +105,12 @@ void Query::close() {
   unload();
 }
 
-void Query::translate(const QString& text, const QString& folder) {
+// Translates `text` against the current mirrors of the tables it names and keeps the result
+// with the session for the next query of the same text.
+std::shared_ptr<const localsql::Translation> Query::translate(const QString& text,
+                                                              const QString& folder) {
   MirrorCache& mirrors = session_.mirrors();
-  std::vector<std::pair<QString, int>> tables;
+  TranslationCache::Entry entry;
   const localsql::TableResolver resolve = [&](const QString& written) {
     QString alias, name = written, dir = folder;
     if (splitAliasPrefix(written, alias, name)) dir = session_.resolveFolder(alias);
@@ -116,27 +119,34 @@ void Query::translate(const QString& text, const QString& folder) {
     const QString path = session_.tablePath(dir, QFileInfo(file).fileName());
     session_.flushTable(path);
     const localsql::MirrorTable mirror = mirrors.mirrorFor(path);
-    tables.emplace_back(path, mirrors.fillCount(path));
+    entry.tables.emplace_back(path, mirrors.fillCount(path));
     return mirror;
   };
-  auto t = std::make_unique<localsql::Translation>(localsql::translate(text, resolve));
+  auto t = std::make_shared<const localsql::Translation>(localsql::translate(text, resolve));
   for (const localsql::TableReference& ref : t->tables)
     for (const QString& field : ref.indexHints) mirrors.ensureIndex(ref.mirrorName, field);
-  translation_ = std::move(t);
-  translatedText_ = text;
-  translatedFolder_ = folder;
-  translatedTables_ = std::move(tables);
+  entry.translation = t;
+  mirrors.translations().insert(text, folder, std::move(entry));
+  return t;
 }
 
-bool Query::translationStillFits(const QString& text, const QString& folder) {
-  if (!translation_ || text != translatedText_ || folder != translatedFolder_) return false;
+// Whether the mirrors of `tables` are still those a translation was made against, after
+// writing pending changes and refilling the mirrors of tables that changed on disk.
+bool Query::tablesUnchanged(const std::vector<std::pair<QString, int>>& tables) {
   MirrorCache& mirrors = session_.mirrors();
-  for (const auto& [path, fills] : translatedTables_) {
+  for (const auto& [path, fills] : tables) {
     session_.flushTable(path);
     mirrors.mirrorFor(path);
     if (mirrors.fillCount(path) != fills) return false;
   }
   return true;
+}
+
+std::shared_ptr<const localsql::Translation> Query::translationFor(const QString& text,
+                                                                   const QString& folder) {
+  const TranslationCache::Entry* kept = session_.mirrors().translations().find(text, folder);
+  if (kept && tablesUnchanged(kept->tables)) return kept->translation;
+  return translate(text, folder);
 }
 
 void Query::open() {
@@ -145,14 +155,12 @@ void Query::open() {
       databaseName_.isEmpty() ? QString() : session_.resolveFolder(databaseName_);
   const QString text = sql_.join(QLatin1Char('\n'));
   LiftedText lifted = liftIntegerLiterals(text);
-  if (!translationStillFits(lifted.text, folder)) {
-    try {
-      translate(lifted.text, folder);
-    } catch (const EngineError&) {
-      // The user's own text, so that a fault is reported where it stands there.
-      translate(text, folder);
-      lifted = LiftedText{text, {}};
-    }
+  try {
+    translation_ = translationFor(lifted.text, folder);
+  } catch (const EngineError&) {
+    // The user's own text, so that a fault is reported where it stands there.
+    translation_ = translationFor(text, folder);
+    lifted = LiftedText{text, {}};
   }
   const localsql::Translation& t = *translation_;
   MirrorCache& mirrors = session_.mirrors();

@@ -44,16 +44,15 @@ class Query : public Dataset {
   QString displayName() const override;
 
  private:
-  void translate(const QString& text, const QString& folder);
-  bool translationStillFits(const QString& text, const QString& folder);
+  std::shared_ptr<const localsql::Translation> translationFor(const QString& text,
+                                                              const QString& folder);
+  std::shared_ptr<const localsql::Translation> translate(const QString& text,
+                                                         const QString& folder);
+  bool tablesUnchanged(const std::vector<std::pair<QString, int>>& tables);
 
   Session& session_;
   QString databaseName_;
-  // The last text translated, with the tables it read and how often their mirrors had been
-  // filled then; reused while the text and the tables stay the same.
-  QString translatedText_, translatedFolder_;
-  std::vector<std::pair<QString, int>> translatedTables_;
-  std::unique_ptr<localsql::Translation> translation_;
+  std::shared_ptr<const localsql::Translation> translation_;  // of the open text
   QStringList sql_;
   QMap<QString, Value> params_;  // by lower-case name
 };
