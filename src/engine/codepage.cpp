@@ -184,6 +184,13 @@ QString CodePage::decode(const char* data, int len) const {
   return out;
 }
 
+int CodePage::utf8IdentityLength(const char* data, int len) const {
+  if (!singleByte_ || !asciiIdentity_) return -1;
+  const void* nul = len > 0 ? std::memchr(data, 0, std::size_t(len)) : nullptr;
+  const int n = nul ? int(static_cast<const char*>(nul) - data) : std::max(len, 0);
+  return isAscii(data, n) ? n : -1;
+}
+
 QByteArray CodePage::encode(const QString& text, bool* lossless) const {
   if (!singleByte_) return encodeMultiByte(text, lossless);
   QByteArray out(text.size(), Qt::Uninitialized);

@@ -21,6 +21,10 @@ class CodePage {
   int number() const { return number_; }
   // Decodes `len` bytes; a NUL ends the text (alpha fields are NUL-padded).
   QString decode(const char* data, int len) const;
+  // Length of the text in `len` bytes (up to a NUL) when those bytes are already its UTF-8 form
+  // (plain ASCII on a page that agrees with ASCII there), else -1: the caller may then use the
+  // bytes as they stand instead of decoding them.
+  int utf8IdentityLength(const char* data, int len) const;
   // Encodes `text`; characters the page cannot hold become '?'. `lossless` (optional) tells.
   QByteArray encode(const QString& text, bool* lossless = nullptr) const;
 

@@ -75,6 +75,20 @@ void bindValue(sqlite3_stmt* stmt, int index, const FieldDef& f, const Value& v)
   }
 }
 
+// Most alpha fields hold plain ASCII, whose bytes are their UTF-8 text: bound as they stand,
+// without a detour through a decoded value (filling a mirror is most of a first query's time).
+// False when the field needs decoding. The bytes stay valid until the row is stepped.
+bool bindPlainText(sqlite3_stmt* stmt, int index, const FieldDef& f, const ParadoxTable& file,
+                   const std::uint8_t* record, int field) {
+  if (f.type != FieldType::Alpha) return false;
+  const char* text = reinterpret_cast<const char*>(file.fieldBytes(record, field));
+  if (text[0] == 0) return false;  // blank: decoding knows what that is
+  const int n = file.codePage().utf8IdentityLength(text, f.size);
+  if (n < 0) return false;
+  sqlite3_bind_text(stmt, index, text, n, SQLITE_STATIC);
+  return true;
+}
+
 }  // namespace
 
 MirrorCache::MirrorCache() {
@@ -171,7 +185,8 @@ void MirrorCache::fill(const QString& dbPath, Entry& entry) {
       sqlite3_reset(insert.get());
       sqlite3_bind_null(insert.get(), 1);
       for (std::size_t i = 0; i < fields.size(); ++i)
-        bindValue(insert.get(), int(i) + 2, fields[i], file.decodeValue(bytes, int(i)));
+        if (!bindPlainText(insert.get(), int(i) + 2, fields[i], file, bytes, int(i)))
+          bindValue(insert.get(), int(i) + 2, fields[i], file.decodeValue(bytes, int(i)));
       if (sqlite3_step(insert.get()) != SQLITE_DONE)
         sqliteFailure(db_, QStringLiteral("Cannot mirror %1").arg(dbPath));
       return true;

@@ -43,6 +43,10 @@ class ParadoxTable {
   // header says.
   void forEachRecord(const std::function<bool(const std::uint8_t* record)>& visit);
   Value decodeValue(const std::uint8_t* record, int field);
+  // Where field `field` starts in the record bytes `record`.
+  const std::uint8_t* fieldBytes(const std::uint8_t* record, int field) const {
+    return record + fieldOffsets_[std::size_t(field)];
+  }
   Record decodeRecord(const std::uint8_t* record);
   std::vector<Record> readAll();
   // Secondary indexes defined by the family's own index files; read once, on first use.
