@@ -199,6 +199,9 @@ QDateTime Value::toDateTime() const {
   if (kind_ == Kind::Date) return QDateTime(toDate(), QTime(0, 0));
   if (kind_ == Kind::Time) return QDateTime(QDate(1899, 12, 30), toTime());
   if (kind_ != Kind::Timestamp) return {};
+  // A damaged field can hold any double: beyond year 10,000 (or NaN) there is no date to give.
+  constexpr double kMaxMs = 3.2e14;
+  if (!(std::fabs(d_) <= kMaxMs)) return {};
   const auto ms = qint64(std::floor(d_));
   const qint64 day = ms >= 0 ? ms / kMsPerDay : -((-ms + kMsPerDay - 1) / kMsPerDay);
   const qint64 rest = ms - day * kMsPerDay;

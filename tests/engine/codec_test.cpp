@@ -95,6 +95,16 @@ TEST(FieldCodec, BlankIsNullForEveryFixedType) {
   }
 }
 
+// A damaged timestamp can hold any double; it reads as a timestamp with no date, not as a crash.
+TEST(FieldCodec, TimestampsBeyondAnyDateHaveNone) {
+  const FieldDef f{QStringLiteral("TS"), FieldType::Timestamp, 8};
+  for (const char* hex : {"f4c0000000000000", "ffffffffffffffff", "0000000000000001"}) {
+    const Value v = decode(f, QByteArray::fromHex(hex));
+    EXPECT_FALSE(v.toDateTime().isValid()) << hex;
+    EXPECT_TRUE(v.toText().isEmpty()) << hex;
+  }
+}
+
 TEST(FieldCodec, ValuesThatDoNotFitAreRefused) {
   struct Case {
     FieldDef field;
