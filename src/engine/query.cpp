@@ -118,7 +118,7 @@ std::shared_ptr<const localsql::Translation> Query::translate(const QString& tex
     if (file.contains(QLatin1Char('/'))) dir = QDir(dir).absoluteFilePath(QFileInfo(file).path());
     const QString path = session_.tablePath(dir, QFileInfo(file).fileName());
     session_.flushTable(path);
-    const localsql::MirrorTable mirror = mirrors.mirrorFor(path);
+    localsql::MirrorTable mirror = mirrors.mirrorFor(path);
     entry.tables.emplace_back(path, mirrors.fillCount(path));
     return mirror;
   };
