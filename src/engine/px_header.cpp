@@ -91,17 +91,25 @@ void parseFixedPart(const std::uint8_t* d, const Checker& check, std::int64_t fi
 void parseDescriptors(const std::uint8_t* d, std::size_t& pos, const Checker& check, PxHeader& h) {
   check.need(pos + 2 * h.fields.size(), "field descriptors");
   int total = 0;
-  for (FieldDef& f : h.fields) {
+  for (std::size_t i = 0; i < h.fields.size(); ++i) {
+    FieldDef& f = h.fields[i];
     const std::uint8_t type = d[pos], size = d[pos + 1];
     pos += 2;
     if (!isKnownFieldType(type))
       check.fail(QStringLiteral("unknown field type 0x%1").arg(type, 2, 16, QLatin1Char('0')));
     f.type = FieldType(type);
     f.size = size;
-    const bool sizeOk = f.type == FieldType::Bcd ? size <= 32
-                        : isBlobType(f.type)     ? size >= 10
-                                                 : size >= 1;
-    if (!sizeOk) check.fail(QStringLiteral("field %1 has size %2").arg(f.name).arg(size));
+    // Fields are named further on: a fault here can only give the field's number.
+    const int fixed = fixedFieldSize(f.type);
+    const bool sizeOk = fixed > 0                  ? size == fixed
+                        : f.type == FieldType::Bcd ? size <= 32
+                        : isBlobType(f.type)       ? size >= 10
+                                                   : size >= 1;
+    if (!sizeOk)
+      check.fail(QStringLiteral("field %1 (%2) has size %3")
+                     .arg(i + 1)
+                     .arg(fieldTypeName(f.type))
+                     .arg(size));
     total += f.recordBytes();
   }
   if (h.isDataFile() && total != h.recordSize)

@@ -82,6 +82,8 @@ TEST_F(CorruptTest, EachFaultIsNamed) {
        },
        "claims"},
       {"unknown field type", [](QByteArray& b) { patch(b, 0x78, {0x33}); }, "unknown field type"},
+      {"fixed-size field of another size", [](QByteArray& b) { patch(b, 0x79, {15}); },
+       "field 1 (Long) has size 15"},
       {"record size",
        [](QByteArray& b) {
          patch(b, 0x00, {0x10, 0});
