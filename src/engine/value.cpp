@@ -21,9 +21,6 @@ QDate dateFromDayNumber(qint64 day) {
 Value::Value(const Value& other) : i_(0) {
   copyFrom(other);
 }
-Value::Value(Value&& other) noexcept : i_(0) {
-  moveFrom(other);
-}
 
 Value& Value::operator=(const Value& other) {
   if (this != &other) {
@@ -68,6 +65,14 @@ void Value::moveFrom(Value& other) {
   } else {
     std::memcpy(static_cast<void*>(&i_), static_cast<const void*>(&other.i_), sizeof i_);
   }
+  other.destroy();
+}
+
+void Value::moveHeldFrom(Value& other) {
+  if (kind_ == Kind::Text)
+    new (&text_) QString(std::move(other.text_));
+  else
+    new (&bytes_) QByteArray(std::move(other.bytes_));
   other.destroy();
 }
 

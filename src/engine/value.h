@@ -7,6 +7,7 @@
 #include <QTime>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace tovantra::engine {
@@ -29,7 +30,13 @@ class Value {
 
   Value() : i_(0) {}
   Value(const Value& other);
-  Value(Value&& other) noexcept;
+  // Inline: whole tables are decoded value by value into records.
+  Value(Value&& other) noexcept : kind_(other.kind_), i_(0) {
+    if (kind_ == Kind::Text || kind_ == Kind::Binary)
+      moveHeldFrom(other);
+    else
+      std::memcpy(static_cast<void*>(&i_), static_cast<const void*>(&other.i_), sizeof i_);
+  }
   Value& operator=(const Value& other);
   Value& operator=(Value&& other) noexcept;
   ~Value() {
@@ -74,6 +81,7 @@ class Value {
   void destroy();
   void copyFrom(const Value& other);
   void moveFrom(Value& other);
+  void moveHeldFrom(Value& other);  // text or bytes
 
   // Whole tables are held as values, so one value stays as small as its largest payload.
   Kind kind_ = Kind::Null;
