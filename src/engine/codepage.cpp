@@ -135,6 +135,12 @@ bool isAscii(const char* data, int n) {
   return (bits & 0x8080808080808080ull) == 0;
 }
 
+// Alpha fields are NUL-padded: the text ends at the first NUL or at the field's end.
+int textLength(const char* data, int len) {
+  const void* nul = len > 0 ? std::memchr(data, 0, std::size_t(len)) : nullptr;
+  return nul ? int(static_cast<const char*>(nul) - data) : std::max(len, 0);
+}
+
 }  // namespace
 
 CodePage::CodePage(int number, const char* iconvName)
@@ -174,8 +180,7 @@ const CodePage& CodePage::forTable(int codePage, const QString& sortOrder) {
 }
 
 QString CodePage::decode(const char* data, int len) const {
-  const void* nul = len > 0 ? std::memchr(data, 0, std::size_t(len)) : nullptr;
-  const int n = nul ? int(static_cast<const char*>(nul) - data) : std::max(len, 0);
+  const int n = textLength(data, len);
   if (!singleByte_) return decodeMultiByte(data, n);
   if (asciiIdentity_ && isAscii(data, n)) return QString::fromLatin1(data, n);
   QString out(n, Qt::Uninitialized);
@@ -186,8 +191,7 @@ QString CodePage::decode(const char* data, int len) const {
 
 int CodePage::utf8IdentityLength(const char* data, int len) const {
   if (!singleByte_ || !asciiIdentity_) return -1;
-  const void* nul = len > 0 ? std::memchr(data, 0, std::size_t(len)) : nullptr;
-  const int n = nul ? int(static_cast<const char*>(nul) - data) : std::max(len, 0);
+  const int n = textLength(data, len);
   return isAscii(data, n) ? n : -1;
 }
 

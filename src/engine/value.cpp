@@ -56,18 +56,6 @@ void Value::copyFrom(const Value& other) {
   }
 }
 
-void Value::moveFrom(Value& other) {
-  kind_ = other.kind_;
-  if (kind_ == Kind::Text) {
-    new (&text_) QString(std::move(other.text_));
-  } else if (kind_ == Kind::Binary) {
-    new (&bytes_) QByteArray(std::move(other.bytes_));
-  } else {
-    std::memcpy(static_cast<void*>(&i_), static_cast<const void*>(&other.i_), sizeof i_);
-  }
-  other.destroy();
-}
-
 void Value::moveHeldFrom(Value& other) {
   if (kind_ == Kind::Text)
     new (&text_) QString(std::move(other.text_));

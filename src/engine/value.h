@@ -30,13 +30,7 @@ class Value {
 
   Value() : i_(0) {}
   Value(const Value& other);
-  // Inline: whole tables are decoded value by value into records.
-  Value(Value&& other) noexcept : kind_(other.kind_), i_(0) {
-    if (kind_ == Kind::Text || kind_ == Kind::Binary)
-      moveHeldFrom(other);
-    else
-      std::memcpy(static_cast<void*>(&i_), static_cast<const void*>(&other.i_), sizeof i_);
-  }
+  Value(Value&& other) noexcept : i_(0) { moveFrom(other); }
   Value& operator=(const Value& other);
   Value& operator=(Value&& other) noexcept;
   ~Value() {
@@ -80,7 +74,17 @@ class Value {
   Value(Kind k, qint64 v) : kind_(k), i_(v) {}
   void destroy();
   void copyFrom(const Value& other);
-  void moveFrom(Value& other);
+  // Inline: whole tables are decoded value by value and moved into records. Leaves `other` null.
+  void moveFrom(Value& other) noexcept {
+    kind_ = other.kind_;
+    if (kind_ == Kind::Text || kind_ == Kind::Binary) {
+      moveHeldFrom(other);
+      return;
+    }
+    std::memcpy(static_cast<void*>(&i_), static_cast<const void*>(&other.i_), sizeof i_);
+    other.kind_ = Kind::Null;
+    other.i_ = 0;
+  }
   void moveHeldFrom(Value& other);  // text or bytes
 
   // Whole tables are held as values, so one value stays as small as its largest payload.
