@@ -3,9 +3,9 @@
 //
 // usage: bench_table_store [RECORDS] [FOLDER]
 //        bench_table_store --read FILE.DB     (reading only, on an existing table)
-#include "paradox_table.h"
+#include "engine/paradox/paradox_table.h"
+#include "engine/paradox/table_writer.h"
 #include "platform/malloc_tuning.h"
-#include "table_writer.h"
 
 #include <QCoreApplication>
 #include <QDir>

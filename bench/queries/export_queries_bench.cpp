@@ -4,10 +4,10 @@
 // same four tables once through the table store, in the same run.
 //
 // usage: bench_export_queries [FOLDER]
-#include "paradox_table.h"
+#include "engine/paradox/paradox_table.h"
+#include "engine/session.h"
+#include "engine/sql/query.h"
 #include "platform/malloc_tuning.h"
-#include "query.h"
-#include "session.h"
 #include "staging_fixture.h"
 
 #include <QCoreApplication>

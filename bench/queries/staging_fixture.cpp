@@ -1,6 +1,6 @@
 #include "staging_fixture.h"
 
-#include "table_writer.h"
+#include "engine/paradox/table_writer.h"
 
 #include <QDir>
 

@@ -4,7 +4,7 @@
 #include <QAbstractTableModel>
 #include <vector>
 
-#include "engine/dataset.h"
+#include "engine/types/dataset.h"
 
 namespace tovantra::components {
 

@@ -10,7 +10,7 @@
 
 #include "components/sql_order.h"
 #include "components/table_sort.h"
-#include "engine/query.h"
+#include "engine/sql/query.h"
 #include "engine/table.h"
 
 namespace tovantra::components {

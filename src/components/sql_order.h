@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "engine/query.h"
+#include "engine/sql/query.h"
 
 namespace tovantra::components {
 

@@ -1,6 +1,6 @@
 #include "components/table_sort.h"
 
-#include "engine/engine_error.h"
+#include "engine/types/engine_error.h"
 
 namespace tovantra::components {
 

@@ -1,10 +1,10 @@
-#include "batch_move.h"
+#include "engine/batch_move.h"
 
-#include "codepage.h"
-#include "dataset.h"
-#include "engine_error.h"
-#include "field_codec.h"
-#include "table.h"
+#include "engine/paradox/codepage.h"
+#include "engine/paradox/field_codec.h"
+#include "engine/table.h"
+#include "engine/types/dataset.h"
+#include "engine/types/engine_error.h"
 
 #include <utility>
 #include <vector>

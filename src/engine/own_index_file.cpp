@@ -1,7 +1,7 @@
-#include "own_index_file.h"
+#include "engine/own_index_file.h"
 
-#include "engine_error.h"
-#include "table_family.h"
+#include "engine/paradox/table_family.h"
+#include "engine/types/engine_error.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "table.h"
+#include "engine/types/table_index.h"
 
 #include <QString>
 

@@ -1,19 +1,15 @@
-#include "session.h"
+#include "engine/session.h"
 
-#include "dataset.h"
-#include "engine_error.h"
-#include "mirror_cache.h"
-#include "table.h"
-#include "table_family.h"
+#include "engine/paradox/table_family.h"
+#include "engine/sql/mirror_cache.h"
+#include "engine/table.h"
+#include "engine/types/dataset.h"
+#include "engine/types/engine_error.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace tovantra::engine {
-
-QString canonicalPathKey(const QString& path) {
-  return QDir::cleanPath(QFileInfo(path).absoluteFilePath()).toLower();
-}
 
 Database::Database(Session& session, QString name, bool temporary)
     : session_(session), name_(std::move(name)), temporary_(temporary) {}

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/sql/query_host.h"
+#include "engine/types/path_key.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -44,7 +47,7 @@ class Database {
 
 // The database session: the connections, the datasets open on them, and the SQLite mirrors that
 // queries run on. One per program run (tests make their own).
-class Session {
+class Session : public QueryHost {
  public:
   Session();
   ~Session();
@@ -56,12 +59,12 @@ class Session {
   Database* findDatabase(const QString& alias) const;
   // Folder that a dataset's database name stands for: an alias's path (opening the connection
   // when needed) or, when no alias has that name, the name itself as a folder path.
-  QString resolveFolder(const QString& databaseName);
+  QString resolveFolder(const QString& databaseName) override;
 
   // Path of the .DB file of table `name` in `folder` (see resolveTablePath). Remembers what it
   // found, so that a folder is listed once rather than at every query; a remembered file that
   // has gone is looked up afresh.
-  QString tablePath(const QString& folder, const QString& name);
+  QString tablePath(const QString& folder, const QString& name) override;
 
   // Closes every dataset and connection.
   void close();
@@ -73,14 +76,14 @@ class Session {
   QString privateDir() const { return privateDir_; }
   void setPrivateDir(const QString& dir) { privateDir_ = dir; }
 
-  MirrorCache& mirrors();
+  MirrorCache& mirrors() override;
 
   // Bookkeeping of open datasets, for closing and for writing pending changes before queries.
-  void registerDataset(Dataset* dataset, const QString& folder);
-  void unregisterDataset(Dataset* dataset);
+  void registerDataset(Dataset* dataset, const QString& folder) override;
+  void unregisterDataset(Dataset* dataset) override;
   void closeDatasetsIn(const QString& folder);
   // Writes the pending changes of open tables on the file `dbPath` so that readers see them.
-  void flushTable(const QString& dbPath);
+  void flushTable(const QString& dbPath) override;
   // Whether a dataset other than `except` has the table `dbPath` open.
   bool tableInUse(const QString& dbPath, const Table* except) const;
 
@@ -91,8 +94,5 @@ class Session {
   QString netFileDir_, privateDir_;
   std::map<QString, QString> tablePaths_;  // canonical folder + '\n' + lower-case name -> path
 };
-
-// Canonical form of a path for comparisons: absolute, cleaned, compared without regard to case.
-QString canonicalPathKey(const QString& path);
 
 }  // namespace tovantra::engine

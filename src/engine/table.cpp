@@ -1,13 +1,13 @@
-#include "table.h"
+#include "engine/table.h"
 
-#include "engine_error.h"
-#include "mirror_cache.h"
-#include "own_index_file.h"
-#include "paradox_table.h"
-#include "session.h"
-#include "table_family.h"
-#include "table_writer.h"
-#include "value_compare.h"
+#include "engine/own_index_file.h"
+#include "engine/paradox/paradox_table.h"
+#include "engine/paradox/table_family.h"
+#include "engine/paradox/table_writer.h"
+#include "engine/session.h"
+#include "engine/sql/mirror_cache.h"
+#include "engine/types/engine_error.h"
+#include "engine/types/value_compare.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "dataset.h"
-#include "index_defs.h"
+#include "engine/paradox/index_defs.h"
+#include "engine/types/dataset.h"
+#include "engine/types/table_index.h"
 
 #include <QHash>
 #include <QString>
@@ -15,22 +16,6 @@ namespace tovantra::engine {
 
 class ParadoxTable;
 class Session;
-
-// Index options of the engine's own index definitions.
-struct IndexOptions {
-  bool primary = false;
-  bool unique = false;
-  bool caseInsensitive = false;
-  bool descending = false;
-};
-
-// An index of a table as callers see it: the primary key (empty name) and secondary indexes,
-// whether their definitions come from the table's own index files or from the engine's.
-struct TableIndex {
-  QString name;
-  QStringList fields;
-  IndexOptions options;
-};
 
 // A table opened by database name (alias or folder) and table name, with or without ".db". Rows
 // are read at open and kept in memory. Edits of existing records go straight to the file, in

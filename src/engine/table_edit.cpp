@@ -1,11 +1,11 @@
 // Editing a table: edit/append, setting values through fields, post and cancel.
-#include "codepage.h"
-#include "engine_error.h"
-#include "field_codec.h"
-#include "mirror_cache.h"
-#include "paradox_table.h"
-#include "session.h"
-#include "table.h"
+#include "engine/paradox/codepage.h"
+#include "engine/paradox/field_codec.h"
+#include "engine/paradox/paradox_table.h"
+#include "engine/session.h"
+#include "engine/sql/mirror_cache.h"
+#include "engine/table.h"
+#include "engine/types/engine_error.h"
 
 #include <QFileInfo>
 

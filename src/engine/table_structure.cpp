@@ -1,11 +1,11 @@
 // Creating and deleting tables and their index definitions.
-#include "engine_error.h"
-#include "mirror_cache.h"
-#include "own_index_file.h"
-#include "session.h"
-#include "table.h"
-#include "table_family.h"
-#include "table_writer.h"
+#include "engine/own_index_file.h"
+#include "engine/paradox/table_family.h"
+#include "engine/paradox/table_writer.h"
+#include "engine/session.h"
+#include "engine/sql/mirror_cache.h"
+#include "engine/table.h"
+#include "engine/types/engine_error.h"
 
 #include <QDir>
 #include <QFileInfo>

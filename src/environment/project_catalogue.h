@@ -5,8 +5,8 @@
 #include <QString>
 
 #include "core/reporter.h"
-#include "engine/query.h"
 #include "engine/session.h"
+#include "engine/sql/query.h"
 #include "environment/quantiv_rec.h"
 
 namespace tovantra::environment {

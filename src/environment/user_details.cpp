@@ -1,8 +1,8 @@
 #include "environment/user_details.h"
 
 #include "core/debug_log.h"
-#include "engine/engine_error.h"
 #include "engine/table.h"
+#include "engine/types/engine_error.h"
 #include "environment/quantiv_registry.h"
 
 namespace tovantra::environment {

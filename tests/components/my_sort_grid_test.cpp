@@ -7,9 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "engine/query.h"
+#include "engine/paradox/table_writer.h"
 #include "engine/session.h"
-#include "engine/table_writer.h"
+#include "engine/sql/query.h"
 
 namespace tovantra::components {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <QTemporaryDir>
 
+#include "engine/paradox/table_writer.h"
 #include "engine/session.h"
-#include "engine/table_writer.h"
 
 namespace tovantra::components {
 namespace {

@@ -1,7 +1,7 @@
 // Field encodings against byte patterns that the database engine itself writes.
-#include "codepage.h"
-#include "engine_error.h"
-#include "field_codec.h"
+#include "engine/paradox/codepage.h"
+#include "engine/paradox/field_codec.h"
+#include "engine/types/engine_error.h"
 
 #include <gtest/gtest.h>
 

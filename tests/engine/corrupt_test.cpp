@@ -1,8 +1,8 @@
 // Damaged files raise errors that name the file and the fault; never a crash or a hang.
-#include "engine_error.h"
+#include "engine/paradox/paradox_table.h"
+#include "engine/paradox/table_writer.h"
+#include "engine/types/engine_error.h"
 #include "engine_fixtures.h"
-#include "paradox_table.h"
-#include "table_writer.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
 // Tables, queries and batch moves through a session, on small tables made in the test.
-#include "batch_move.h"
-#include "engine_error.h"
+#include "engine/batch_move.h"
+#include "engine/paradox/paradox_table.h"
+#include "engine/paradox/table_writer.h"
+#include "engine/session.h"
+#include "engine/sql/query.h"
+#include "engine/table.h"
+#include "engine/types/engine_error.h"
 #include "engine_fixtures.h"
-#include "paradox_table.h"
-#include "query.h"
-#include "session.h"
-#include "table.h"
-#include "table_writer.h"
 
 #include <QDir>
 #include <QTemporaryDir>

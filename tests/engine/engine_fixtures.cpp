@@ -1,6 +1,6 @@
 #include "engine_fixtures.h"
 
-#include "table_family.h"
+#include "engine/paradox/table_family.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "field_def.h"
-#include "value.h"
+#include "engine/types/field_def.h"
+#include "engine/types/value.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,5 +1,5 @@
 // Numbers lifted out of query texts so that texts differing only in them share a translation.
-#include "literal_lifting.h"
+#include "engine/sql/literal_lifting.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // fields are never compared and those types only where our value is not blank. It also cannot
 // convert every code page (HP Roman-8 among them): text is compared only where it could, and BCD
 // fields of 20 decimals or more carry noise digits that it turns into garbage.
+#include "engine/paradox/paradox_table.h"
+#include "engine/paradox/table_writer.h"
 #include "engine_fixtures.h"
-#include "paradox_table.h"
-#include "table_writer.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,12 +1,12 @@
 // The Local SQL case files again, end to end: each table is written as a real Paradox table,
 // and each text runs through a session's Query, so the file format, the mirrors and the reading
 // of the answer are checked against the same expected rows as the translation alone.
-#include "engine_error.h"
+#include "engine/paradox/table_writer.h"
+#include "engine/session.h"
+#include "engine/sql/query.h"
+#include "engine/types/engine_error.h"
 #include "localsql/case_file.h"
 #include "localsql/test_db.h"
-#include "query.h"
-#include "session.h"
-#include "table_writer.h"
 
 #include <QDir>
 #include <QTemporaryDir>

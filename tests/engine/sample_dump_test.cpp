@@ -1,8 +1,8 @@
 // Every sample table written by other programs reads exactly as the independent reader read it.
 #include "dump_format.h"
-#include "engine_error.h"
+#include "engine/paradox/table_family.h"
+#include "engine/types/engine_error.h"
 #include "engine_fixtures.h"
-#include "table_family.h"
 
 #include <QDir>
 #include <QDirIterator>

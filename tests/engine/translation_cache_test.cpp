@@ -1,11 +1,11 @@
 // Translations shared by the queries of a session: kept per text and folder, least recent first
 // out, and never reused once a table they read was rewritten with other fields.
-#include "translation_cache.h"
+#include "engine/sql/translation_cache.h"
+#include "engine/paradox/table_writer.h"
+#include "engine/session.h"
+#include "engine/sql/localsql/translator.h"
+#include "engine/sql/query.h"
 #include "engine_fixtures.h"
-#include "localsql/translator.h"
-#include "query.h"
-#include "session.h"
-#include "table_writer.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // In-place updates change exactly the bytes of the fields written, in plain and protected tables.
-#include "engine_error.h"
+#include "engine/paradox/paradox_table.h"
+#include "engine/types/engine_error.h"
 #include "engine_fixtures.h"
-#include "paradox_table.h"
 
 #include <QTemporaryDir>
 

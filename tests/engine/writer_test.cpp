@@ -1,10 +1,10 @@
 // Tables the engine creates: every type round-trips, keyed tables keep key order, and a failed
 // write never leaves a half-written table.
-#include "engine_error.h"
+#include "engine/paradox/paradox_table.h"
+#include "engine/paradox/table_family.h"
+#include "engine/paradox/table_writer.h"
+#include "engine/types/engine_error.h"
 #include "engine_fixtures.h"
-#include "paradox_table.h"
-#include "table_family.h"
-#include "table_writer.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -10,7 +10,7 @@
 
 #include "core/debug_log.h"
 #include "core/reporter.h"
-#include "engine/table_writer.h"
+#include "engine/paradox/table_writer.h"
 #include "platform/registry.h"
 
 namespace tovantra::environment::testing {

@@ -2,8 +2,8 @@
 // but a clean read or an EngineError is a bug (sanitizers report crashes, leaks and UB).
 //
 // Input layout: u32 little-endian length of the .DB part, the .DB bytes, then the .MB bytes.
-#include "engine_error.h"
-#include "paradox_table.h"
+#include "engine/paradox/paradox_table.h"
+#include "engine/types/engine_error.h"
 
 #include <QDir>
 #include <QFile>

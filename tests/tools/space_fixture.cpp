@@ -1,8 +1,8 @@
 #include "space_fixture.h"
 
-#include "paradox_table.h"
+#include "engine/paradox/paradox_table.h"
+#include "engine/paradox/table_family.h"
 #include "sample_space.h"
-#include "table_family.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -2,8 +2,8 @@
 
 // The small sample space, written once per test run, and ways to read its tables by the names
 // the exporter uses.
-#include "field_def.h"
-#include "value.h"
+#include "engine/types/field_def.h"
+#include "engine/types/value.h"
 
 #include <QString>
 

@@ -1,12 +1,12 @@
 // The estimating application's own tables, as the sample space holds them, through the engine:
 // the SQL texts that read project tables directly, filters, and the work-order write-back.
-#include "engine_error.h"
-#include "paradox_table.h"
-#include "query.h"
-#include "session.h"
+#include "engine/paradox/paradox_table.h"
+#include "engine/paradox/table_family.h"
+#include "engine/session.h"
+#include "engine/sql/query.h"
+#include "engine/table.h"
+#include "engine/types/engine_error.h"
 #include "space_fixture.h"
-#include "table.h"
-#include "table_family.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "field_def.h"
+#include "engine/types/field_def.h"
 
 #include <QString>
 

@@ -3,8 +3,8 @@
 // Turning a project's content into the records of its tables.
 #include "catalogue.h"
 #include "content.h"
+#include "engine/types/value.h"
 #include "space_plan.h"
-#include "value.h"
 
 #include <optional>
 #include <vector>

@@ -1,13 +1,13 @@
 #include "sample_space.h"
 
-#include "session.h"
-#include "table.h"
+#include "engine/session.h"
+#include "engine/table.h"
 
 #include "encode.h"
-#include "engine_error.h"
+#include "engine/paradox/table_writer.h"
+#include "engine/types/engine_error.h"
 #include "generator.h"
 #include "registry_file.h"
-#include "table_writer.h"
 
 #include <QDir>
 #include <QFile>

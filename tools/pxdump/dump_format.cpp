@@ -1,7 +1,7 @@
 #include "dump_format.h"
 
-#include "index_defs.h"
-#include "paradox_table.h"
+#include "engine/paradox/index_defs.h"
+#include "engine/paradox/paradox_table.h"
 
 #include <QFileInfo>
 

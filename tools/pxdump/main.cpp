@@ -1,7 +1,7 @@
 // pxdump: prints a Paradox table's records or structure, for checking the engine against other
 // readers and for looking into a project's tables.
 #include "dump_format.h"
-#include "engine_error.h"
+#include "engine/types/engine_error.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -2,7 +2,7 @@
 // checks the answer's column names, rows and row order in SQLite, or the error raised.
 
 #include "case_file.h"
-#include "engine_error.h"
+#include "engine/types/engine_error.h"
 #include "test_db.h"
 
 #include <QDir>

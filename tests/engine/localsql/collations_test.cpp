@@ -1,4 +1,4 @@
-#include "localsql/collations.h"
+#include "engine/sql/localsql/collations.h"
 
 #include <QByteArray>
 

@@ -1,5 +1,5 @@
-#include "localsql/mirror_schema.h"
-#include "engine_error.h"
+#include "engine/sql/localsql/mirror_schema.h"
+#include "engine/types/engine_error.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Malformed texts end in an EngineError, never in a crash or another exception.
 
 #include "case_file.h"
-#include "engine_error.h"
+#include "engine/types/engine_error.h"
 #include "test_db.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "test_db.h"
 
-#include "engine_error.h"
-#include "localsql/collations.h"
-#include "localsql/mirror_schema.h"
+#include "engine/sql/localsql/collations.h"
+#include "engine/sql/localsql/mirror_schema.h"
+#include "engine/types/engine_error.h"
 
 #include <sqlite3.h>
 

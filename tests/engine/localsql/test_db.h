@@ -1,6 +1,6 @@
 #pragma once
 
-#include "localsql/translator.h"
+#include "engine/sql/localsql/translator.h"
 
 #include <QString>
 #include <QStringList>

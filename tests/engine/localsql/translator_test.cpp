@@ -1,6 +1,6 @@
-#include "localsql/translator.h"
-#include "engine_error.h"
-#include "localsql/mirror_schema.h"
+#include "engine/sql/localsql/translator.h"
+#include "engine/sql/localsql/mirror_schema.h"
+#include "engine/types/engine_error.h"
 #include "test_db.h"
 
 #include <sqlite3.h>

@@ -1,0 +1,254 @@
+#include "engine/paradox/codepage.h"
+
+#include <QHash>
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace tovantra::engine {
+
+struct CodePage::Reverse {
+  QHash<char16_t, char> map;
+};
+
+namespace {
+
+// HP Roman-8 has no DOS or Windows number; tables that use it store 0 and name the driver.
+constexpr int kRoman8Pseudo = -8;
+
+const char* iconvNameFor(int codePage) {
+  switch (codePage) {
+    case 437:
+      return "CP437";
+    case 737:
+      return "CP737";
+    case 850:
+      return "CP850";
+    case 852:
+      return "CP852";
+    case 855:
+      return "CP855";
+    case 857:
+      return "CP857";
+    case 860:
+      return "CP860";
+    case 861:
+      return "CP861";
+    case 862:
+      return "CP862";
+    case 863:
+      return "CP863";
+    case 864:
+      return "CP864";
+    case 865:
+      return "CP865";
+    case 866:
+      return "CP866";
+    case 869:
+      return "CP869";
+    case 874:
+      return "CP874";
+    case 932:
+      return "CP932";
+    case 936:
+      return "GBK";
+    case 949:
+      return "CP949";
+    case 950:
+      return "BIG5";
+    case 1250:
+      return "CP1250";
+    case 1251:
+      return "CP1251";
+    case 1252:
+      return "CP1252";
+    case 1253:
+      return "CP1253";
+    case 1254:
+      return "CP1254";
+    case 1255:
+      return "CP1255";
+    case 1256:
+      return "CP1256";
+    case 1257:
+      return "CP1257";
+    case 1258:
+      return "CP1258";
+    case kRoman8Pseudo:
+      return "HP-ROMAN8";
+    default:
+      return nullptr;
+  }
+}
+
+// Tables of file version 3 store no code page; the DOS page of the machine that made them was
+// almost always 437. A few language drivers also imply a page when the header holds 0.
+int pageForSortOrder(const QString& sortOrder) {
+  const QString s = sortOrder.toUpper();
+  if (s.startsWith(QLatin1String("BLROM8"))) return kRoman8Pseudo;
+  if (s.startsWith(QLatin1String("ANSI")) || s.startsWith(QLatin1String("DBWIN"))) return 1252;
+  if (s == QLatin1String("INTL850")) return 850;
+  if (s.startsWith(QLatin1String("NORDAN"))) return 865;
+  return 437;
+}
+
+// Decodes one byte sequence with iconv into UTF-16; invalid input becomes U+FFFD.
+QString iconvDecode(const QByteArray& name, const char* data, int len) {
+  iconv_t cd = iconv_open("UTF-16LE", name.constData());
+  if (cd == iconv_t(-1)) return QString::fromLatin1(data, len);
+  QString out;
+  std::string buffer(std::size_t(len) * 4 + 16, '\0');
+  char* in = const_cast<char*>(data);
+  std::size_t inLeft = std::size_t(len);
+  while (inLeft > 0) {
+    char* outPtr = buffer.data();
+    std::size_t outLeft = buffer.size();
+    const std::size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    out += QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer.data()),
+                              qsizetype((buffer.size() - outLeft) / 2));
+    if (rc == std::size_t(-1) && inLeft > 0) {
+      if (errno == E2BIG) continue;
+      out += QChar(0xFFFD);  // undecodable byte: skip it and go on
+      ++in;
+      --inLeft;
+    }
+  }
+  iconv_close(cd);
+  return out;
+}
+
+// Eight bytes at a time: most text in real tables is plain ASCII.
+bool isAscii(const char* data, int n) {
+  std::uint64_t bits = 0;
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, data + i, 8);
+    bits |= word;
+  }
+  for (; i < n; ++i) bits |= static_cast<unsigned char>(data[i]);
+  return (bits & 0x8080808080808080ull) == 0;
+}
+
+// Alpha fields are NUL-padded: the text ends at the first NUL or at the field's end.
+int textLength(const char* data, int len) {
+  const void* nul = len > 0 ? std::memchr(data, 0, std::size_t(len)) : nullptr;
+  return nul ? int(static_cast<const char*>(nul) - data) : std::max(len, 0);
+}
+
+}  // namespace
+
+CodePage::CodePage(int number, const char* iconvName)
+    : number_(number), iconvName_(iconvName), fromUnicode_(std::make_unique<Reverse>()) {
+  singleByte_ = !(number == 932 || number == 936 || number == 949 || number == 950);
+  if (!singleByte_) return;
+  for (int b = 0; b < 256; ++b) {
+    const char byte = char(b);
+    const QString s = b == 0 ? QString(QChar(0)) : iconvDecode(iconvName_, &byte, 1);
+    toUnicode_[std::size_t(b)] = s.size() == 1 ? s.at(0).unicode() : char16_t(0xFFFD);
+    if (toUnicode_[std::size_t(b)] != 0xFFFD)
+      fromUnicode_->map.insert(toUnicode_[std::size_t(b)], byte);
+  }
+  asciiIdentity_ = true;
+  for (int b = 0; b < 0x80; ++b)
+    asciiIdentity_ = asciiIdentity_ && toUnicode_[std::size_t(b)] == char16_t(b);
+}
+
+CodePage::~CodePage() = default;
+
+const CodePage& CodePage::forNumber(int codePage) {
+  static std::mutex mutex;
+  static std::map<int, std::unique_ptr<CodePage>> pages;
+  const char* name = iconvNameFor(codePage);
+  if (!name) {
+    codePage = 1252;
+    name = "CP1252";
+  }
+  std::lock_guard lock(mutex);
+  auto& slot = pages[codePage];
+  if (!slot) slot = std::make_unique<CodePage>(codePage, name);
+  return *slot;
+}
+
+const CodePage& CodePage::forTable(int codePage, const QString& sortOrder) {
+  return forNumber(codePage != 0 ? codePage : pageForSortOrder(sortOrder));
+}
+
+QString CodePage::decode(const char* data, int len) const {
+  const int n = textLength(data, len);
+  if (!singleByte_) return decodeMultiByte(data, n);
+  if (asciiIdentity_ && isAscii(data, n)) return QString::fromLatin1(data, n);
+  QString out(n, Qt::Uninitialized);
+  QChar* dst = out.data();
+  for (int i = 0; i < n; ++i) dst[i] = QChar(toUnicode_[static_cast<unsigned char>(data[i])]);
+  return out;
+}
+
+int CodePage::utf8IdentityLength(const char* data, int len) const {
+  if (!singleByte_ || !asciiIdentity_) return -1;
+  const int n = textLength(data, len);
+  return isAscii(data, n) ? n : -1;
+}
+
+QByteArray CodePage::encode(const QString& text, bool* lossless) const {
+  if (!singleByte_) return encodeMultiByte(text, lossless);
+  QByteArray out(text.size(), Qt::Uninitialized);
+  bool exact = true;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text.at(i).unicode();
+    if (c < 0x80 && toUnicode_[c] == c) {
+      out[i] = char(c);
+      continue;
+    }
+    const auto it = fromUnicode_->map.constFind(c);
+    if (it == fromUnicode_->map.constEnd() || c == 0) {
+      out[i] = '?';
+      exact = false;
+    } else {
+      out[i] = *it;
+    }
+  }
+  if (lossless) *lossless = exact;
+  return out;
+}
+
+QString CodePage::decodeMultiByte(const char* data, int len) const {
+  return iconvDecode(iconvName_, data, len);
+}
+
+QByteArray CodePage::encodeMultiByte(const QString& text, bool* lossless) const {
+  bool exact = true;
+  QByteArray out;
+  iconv_t cd = iconv_open(iconvName_.constData(), "UTF-16LE");
+  if (cd == iconv_t(-1)) {
+    if (lossless) *lossless = false;
+    return text.toLatin1();
+  }
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    // Character by character, so that one that the page lacks becomes '?' on its own.
+    const qsizetype units = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+    char* in = reinterpret_cast<char*>(const_cast<QChar*>(text.constData() + i));
+    std::size_t inLeft = std::size_t(units) * 2;
+    char buf[16];
+    char* outPtr = buf;
+    std::size_t outLeft = sizeof buf;
+    if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == std::size_t(-1)) {
+      out += '?';
+      exact = false;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    } else {
+      out.append(buf, qsizetype(sizeof buf - outLeft));
+    }
+    i += units - 1;
+  }
+  iconv_close(cd);
+  if (lossless) *lossless = exact;
+  return out;
+}
+
+}  // namespace tovantra::engine

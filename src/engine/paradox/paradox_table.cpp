@@ -1,0 +1,186 @@
+#include "engine/paradox/paradox_table.h"
+
+#include "engine/paradox/blob_file.h"
+#include "engine/paradox/byte_io.h"
+#include "engine/paradox/field_codec.h"
+#include "engine/paradox/px_crypt.h"
+#include "engine/paradox/table_family.h"
+#include "engine/types/engine_error.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+
+namespace tovantra::engine {
+
+namespace {
+
+QByteArray readWholeFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) {
+    const bool missing = !f.exists();
+    throw EngineError(QStringLiteral("Cannot open table %1: %2").arg(path, f.errorString()),
+                      {missing ? ErrorCode::kFileNotFound : ErrorCode::kIoError});
+  }
+  QByteArray data = f.readAll();
+  if (f.error() != QFileDevice::NoError)
+    throw EngineError(QStringLiteral("Cannot read table %1: %2").arg(path, f.errorString()),
+                      {ErrorCode::kIoError});
+  return data;
+}
+
+}  // namespace
+
+ParadoxTable::ParadoxTable(const QString& dbPath) : path_(dbPath), data_(readWholeFile(dbPath)) {
+  const auto* raw = reinterpret_cast<const std::uint8_t*>(data_.constData());
+  header_ = parseHeader(raw, std::size_t(data_.size()), data_.size(), path_);
+  if (header_.fileType != kKeyedDb && header_.fileType != kUnkeyedDb)
+    throw EngineError(QStringLiteral("Corrupt table file %1: not a table (file type %2)")
+                          .arg(path_)
+                          .arg(header_.fileType),
+                      {ErrorCode::kCorruptFile});
+  codePage_ = &CodePage::forTable(header_.codePage, header_.sortOrder);
+  int offset = 0;
+  for (const FieldDef& f : header_.fields) {
+    fieldOffsets_.push_back(offset);
+    offset += f.recordBytes();
+  }
+  const qint64 body = data_.size() - header_.headerSize;
+  physicalBlocks_ =
+      int(std::min<qint64>((body + header_.blockSize - 1) / header_.blockSize, 65535));
+  // Pad a short last block with zeros so that every block can be addressed whole.
+  data_.append(QByteArray(qsizetype(physicalBlocks_) * header_.blockSize - body, '\0'));
+  if (header_.encrypted()) {
+    for (int b = 1; b <= physicalBlocks_; ++b)
+      crypt::decryptDataBlock(blockData(b), std::size_t(header_.blockSize), header_.encryptionKey,
+                              unsigned(b));
+  }
+}
+
+ParadoxTable::~ParadoxTable() = default;
+
+TableSchema ParadoxTable::schema() const {
+  TableSchema s;
+  s.fields = header_.fields;
+  s.keyFields = header_.fileType == kKeyedDb ? header_.keyFields : 0;
+  s.level = header_.level();
+  s.codePage = header_.codePage;
+  s.sortOrder = header_.sortOrder;
+  return s;
+}
+
+std::uint8_t* ParadoxTable::blockData(int block) {
+  return reinterpret_cast<std::uint8_t*>(data_.data()) + header_.headerSize +
+         qsizetype(block - 1) * header_.blockSize;
+}
+
+void ParadoxTable::walkChain(
+    const std::function<bool(int block, const std::uint8_t* data, int records)>& visit) {
+  auto fail = [this](const QString& what) {
+    throw EngineError(QStringLiteral("Corrupt table file %1: %2").arg(path_, what),
+                      {ErrorCode::kCorruptFile});
+  };
+  std::vector<bool> seen(std::size_t(physicalBlocks_) + 1, false);
+  std::uint64_t total = 0;
+  for (int block = header_.firstBlock; block != 0;) {
+    if (block > physicalBlocks_)
+      fail(QStringLiteral("block %1 is past the end of the file (%2 blocks)")
+               .arg(block)
+               .arg(physicalBlocks_));
+    if (seen[std::size_t(block)])
+      fail(QStringLiteral("the block chain loops at block %1").arg(block));
+    seen[std::size_t(block)] = true;
+    const std::uint8_t* d = blockData(block);
+    const int addDataSize = le::s16(d + 4);
+    int records = 0;
+    if (addDataSize >= 0) {
+      if (addDataSize % header_.recordSize != 0 ||
+          addDataSize > header_.blockSize - 6 - header_.recordSize)
+        fail(QStringLiteral("block %1 claims %2 bytes of records")
+                 .arg(block)
+                 .arg(addDataSize + header_.recordSize));
+      records = addDataSize / header_.recordSize + 1;
+    }
+    total += std::uint64_t(records);
+    if (!visit(block, d, records)) return;
+    block = le::u16(d);
+  }
+  if (total != header_.numRecords)
+    fail(QStringLiteral("the header counts %1 records, the blocks hold %2")
+             .arg(header_.numRecords)
+             .arg(total));
+}
+
+void ParadoxTable::forEachRecord(const std::function<bool(const std::uint8_t*)>& visit) {
+  walkChain([&](int, const std::uint8_t* d, int records) {
+    for (int r = 0; r < records; ++r)
+      if (!visit(d + 6 + r * header_.recordSize)) return false;
+    return true;
+  });
+}
+
+QString ParadoxTable::blobPath() const {
+  const QFileInfo info(path_);
+  return findFamilyMember(info.absolutePath(), info.completeBaseName(), QStringLiteral("MB"));
+}
+
+BlobFileReader* ParadoxTable::blobReader() {
+  if (!blobs_) {
+    const QString mb = blobPath();
+    if (mb.isEmpty()) return nullptr;
+    blobs_ = std::make_unique<BlobFileReader>(mb, header_.encryptionKey);
+  }
+  return blobs_.get();
+}
+
+Value ParadoxTable::decodeValue(const std::uint8_t* record, int field) {
+  const FieldDef& f = header_.fields[std::size_t(field)];
+  return decodeField(f, record + fieldOffsets_[std::size_t(field)], *codePage_,
+                     isBlobType(f.type) ? blobReader() : nullptr);
+}
+
+Record ParadoxTable::decodeRecord(const std::uint8_t* record) {
+  Record out;
+  out.reserve(header_.fields.size());
+  for (std::size_t i = 0; i < header_.fields.size(); ++i) {
+    const FieldDef& f = header_.fields[i];
+    out.push_back(decodeField(f, record + fieldOffsets_[i], *codePage_,
+                              isBlobType(f.type) ? blobReader() : nullptr));
+  }
+  return out;
+}
+
+std::vector<Record> ParadoxTable::readAll() {
+  std::vector<Record> rows;
+  // The header's count is not trusted for sizing: no more records than the blocks can hold.
+  const qsizetype room = (data_.size() - header_.headerSize) / header_.recordSize;
+  rows.reserve(std::size_t(std::min<qsizetype>(qsizetype(header_.numRecords), room)));
+  forEachRecord([&](const std::uint8_t* rec) {
+    rows.push_back(decodeRecord(rec));
+    return true;
+  });
+  return rows;
+}
+
+const std::vector<IndexDef>& ParadoxTable::secondaryIndexes() {
+  if (!indexesRead_) {
+    indexes_ = readSecondaryIndexes(path_, header_);
+    indexesRead_ = true;
+  }
+  return indexes_;
+}
+
+const std::vector<ParadoxTable::Location>& ParadoxTable::locations() {
+  if (!located_) {
+    locations_.clear();
+    walkChain([&](int block, const std::uint8_t*, int records) {
+      for (int r = 0; r < records; ++r) locations_.push_back({block, r});
+      return true;
+    });
+    located_ = true;
+  }
+  return locations_;
+}
+
+}  // namespace tovantra::engine

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "engine/paradox/codepage.h"
+#include "engine/paradox/index_defs.h"
+#include "engine/paradox/px_header.h"
+#include "engine/types/field_def.h"
+#include "engine/types/value.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace tovantra::engine {
+
+class BlobFileReader;
+
+// One Paradox table (.DB file) read from disk: its header, its records in block-chain order and
+// in-place updates of single records. The file is read whole at open, so later changes by other
+// programs are not seen until the table is opened again.
+class ParadoxTable {
+ public:
+  // Opens `dbPath` (an existing .DB file). Throws EngineError naming the file when it cannot be
+  // read or its header is damaged. The block chain is checked when records are first visited.
+  explicit ParadoxTable(const QString& dbPath);
+  ~ParadoxTable();
+  ParadoxTable(const ParadoxTable&) = delete;
+  ParadoxTable& operator=(const ParadoxTable&) = delete;
+
+  const QString& path() const { return path_; }
+  const PxHeader& header() const { return header_; }
+  const std::vector<FieldDef>& fields() const { return header_.fields; }
+  TableSchema schema() const;
+  const CodePage& codePage() const { return *codePage_; }
+  std::uint32_t recordCount() const { return header_.numRecords; }
+
+  // Calls `visit` with the bytes of each record in chain order until it returns false. Throws
+  // EngineError when the chain is broken, loops, or holds a different number of records than the
+  // header says.
+  void forEachRecord(const std::function<bool(const std::uint8_t* record)>& visit);
+  Value decodeValue(const std::uint8_t* record, int field);
+  // Where field `field` starts in the record bytes `record`.
+  const std::uint8_t* fieldBytes(const std::uint8_t* record, int field) const {
+    return record + fieldOffsets_[std::size_t(field)];
+  }
+  Record decodeRecord(const std::uint8_t* record);
+  std::vector<Record> readAll();
+  // Secondary indexes defined by the family's own index files; read once, on first use.
+  const std::vector<IndexDef>& secondaryIndexes();
+
+  // Rewrites fields of record `index` (0-based, chain order) in the file: only that record's bytes
+  // change (plus new blob data for blob fields). Key fields cannot change in place, nor fields
+  // that a secondary index of the family covers. Throws EngineError; the file is untouched when
+  // a value does not fit.
+  void updateRecord(std::uint32_t index, const std::vector<std::pair<int, Value>>& changes);
+
+ private:
+  struct Location {
+    int block;
+    int slot;
+  };
+  const std::vector<Location>& locations();
+  void walkChain(
+      const std::function<bool(int block, const std::uint8_t* data, int records)>& visit);
+  std::uint8_t* blockData(int block);
+  BlobFileReader* blobReader();
+  QString blobPath() const;
+  void checkUpdatable(const std::vector<std::pair<int, Value>>& changes);
+  void writeBlock(int block, int offset, int length);
+
+  QString path_;
+  QByteArray data_;  // the whole file, data blocks decrypted
+  PxHeader header_;
+  const CodePage* codePage_ = nullptr;
+  int physicalBlocks_ = 0;
+  std::vector<int> fieldOffsets_;  // where each field starts in a record
+  std::unique_ptr<BlobFileReader> blobs_;
+  std::vector<Location> locations_;
+  bool located_ = false;
+  std::vector<IndexDef> indexes_;
+  bool indexesRead_ = false;
+};
+
+}  // namespace tovantra::engine

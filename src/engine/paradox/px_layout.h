@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engine/types/field_def.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace tovantra::engine {
+
+// Encoded records laid out in data blocks, as both the .DB and the .PX need them.
+struct BlockLayout {
+  int blockSize = 0;
+  int recordSize = 0;
+  std::vector<QByteArray> blocks;         // each blockSize bytes, head included, chained 1..n
+  std::vector<int> recordsPerBlock;       // records in each block
+  std::vector<const char*> firstRecords;  // first record of each block (into `blocks`)
+};
+
+// Packs `records` (each recordSize bytes, in final order) into chained blocks, filled up.
+BlockLayout layoutBlocks(const std::vector<QByteArray>& records, int recordSize, int blockSize);
+
+struct DbHeaderInfo {
+  const TableSchema* schema = nullptr;
+  QString tableName;  // stored in the header, e.g. "XLOCATION.DB"
+  int blockSize = 2048;
+  std::uint32_t numRecords = 0;
+  int blocks = 0;
+  std::uint32_t autoInc = 0;
+  int structureStamp = 0;
+  qint64 updateTime = 0;  // 0 = now
+};
+
+// The complete header (a multiple of 2 KiB) of a .DB file.
+QByteArray buildDbHeader(const DbHeaderInfo& info);
+
+// The complete primary index file for a keyed table whose data blocks are `layout`.
+QByteArray buildPrimaryIndex(const TableSchema& schema, const BlockLayout& layout,
+                             const QString& tableName, int dataChangeStamp);
+
+// Smallest block size that holds at least one record and addresses `records` records in at most
+// 65535 blocks; larger blocks only where the table level allows them.
+int chooseBlockSize(int recordSize, std::size_t records, int level);
+
+}  // namespace tovantra::engine

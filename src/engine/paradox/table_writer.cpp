@@ -1,0 +1,291 @@
+#include "engine/paradox/table_writer.h"
+
+#include "engine/paradox/blob_file.h"
+#include "engine/paradox/codepage.h"
+#include "engine/paradox/field_codec.h"
+#include "engine/paradox/paradox_table.h"
+#include "engine/paradox/px_layout.h"
+#include "engine/paradox/table_family.h"
+#include "engine/types/engine_error.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace tovantra::engine {
+
+namespace {
+
+[[noreturn]] void badSchema(const QString& table, const QString& what) {
+  throw EngineError(QStringLiteral("Cannot create table %1: %2").arg(table, what),
+                    {ErrorCode::kUnsupported});
+}
+
+bool validSize(const FieldDef& f) {
+  switch (f.type) {
+    case FieldType::Alpha:
+    case FieldType::Bytes:
+      return f.size >= 1 && f.size <= 255;
+    case FieldType::Memo:
+      return f.size >= 11 && f.size <= 250;
+    case FieldType::Blob:
+    case FieldType::FmtMemo:
+    case FieldType::Ole:
+    case FieldType::Graphic:
+      return f.size >= 10 && f.size <= 250;
+    case FieldType::Bcd:
+      return f.size >= 0 && f.size <= 32;
+    case FieldType::Short:
+      return f.size == 2;
+    case FieldType::Logical:
+      return f.size == 1;
+    case FieldType::Money:
+    case FieldType::Number:
+    case FieldType::Timestamp:
+      return f.size == 8;
+    default:
+      return f.size == 4;
+  }
+}
+
+// Paradox's 'ascii' drivers order alpha keys by byte; the others by dictionary order, in which
+// case and accents only break ties.
+bool byteOrderDriver(const QString& sortOrder) {
+  return sortOrder.isEmpty() ||
+         sortOrder.compare(QLatin1String("ascii"), Qt::CaseInsensitive) == 0 ||
+         sortOrder.startsWith(QLatin1String("DBWINUS"), Qt::CaseInsensitive);
+}
+
+struct EncodedRow {
+  QByteArray bytes;
+  std::size_t source;  // position among the records given, for messages
+};
+
+class KeyOrder {
+ public:
+  KeyOrder(const TableSchema& s, const CodePage& cp)
+      : schema_(s), cp_(cp), bytewise_(byteOrderDriver(s.sortOrder)) {}
+
+  int compare(const QByteArray& a, const QByteArray& b) const {
+    int offset = 0;
+    for (int i = 0; i < schema_.keyFields; ++i) {
+      const FieldDef& f = schema_.fields[std::size_t(i)];
+      const int n = f.recordBytes();
+      int c = 0;
+      if (f.type == FieldType::Alpha && !bytewise_) {
+        const QString x = cp_.decode(a.constData() + offset, n),
+                      y = cp_.decode(b.constData() + offset, n);
+        c = x.compare(y, Qt::CaseInsensitive);
+        if (c == 0) c = x.compare(y);
+      } else {
+        c = std::memcmp(a.constData() + offset, b.constData() + offset, std::size_t(n));
+      }
+      if (c != 0) return c;
+      offset += n;
+    }
+    return 0;
+  }
+
+ private:
+  const TableSchema& schema_;
+  const CodePage& cp_;
+  bool bytewise_;
+};
+
+void sortByKey(std::vector<EncodedRow>& rows, const TableSchema& schema, const CodePage& cp,
+               const QString& table) {
+  const KeyOrder order(schema, cp);
+  std::stable_sort(rows.begin(), rows.end(), [&](const EncodedRow& a, const EncodedRow& b) {
+    return order.compare(a.bytes, b.bytes) < 0;
+  });
+  for (std::size_t i = 1; i < rows.size(); ++i)
+    if (order.compare(rows[i - 1].bytes, rows[i].bytes) == 0)
+      throw EngineError(
+          QStringLiteral("Key violation in %1: record %2 repeats the key of record %3")
+              .arg(table)
+              .arg(rows[i].source + 1)
+              .arg(rows[i - 1].source + 1),
+          {ErrorCode::kKeyViolation});
+}
+
+std::vector<EncodedRow> encodeRecords(const TableSchema& s, std::vector<Record>& records,
+                                      const CodePage& cp, BlobFileBuilder* blobs,
+                                      std::uint32_t& autoInc, const QString& table) {
+  std::vector<EncodedRow> rows;
+  rows.reserve(records.size());
+  const int recordSize = s.recordSize();
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    Record& rec = records[r];
+    if (rec.size() > s.fields.size())
+      throw EngineError(QStringLiteral("Record %1 for %2 has %3 values, the table %4 fields")
+                            .arg(r + 1)
+                            .arg(table)
+                            .arg(rec.size())
+                            .arg(s.fields.size()),
+                        {ErrorCode::kValueDoesNotFit});
+    QByteArray bytes(recordSize, '\0');
+    int offset = 0;
+    for (std::size_t i = 0; i < s.fields.size(); ++i) {
+      const FieldDef& f = s.fields[i];
+      Value v = i < rec.size() ? rec[i] : Value();
+      if (f.type == FieldType::AutoInc) {
+        if (v.isNull())
+          v = Value::integer(qint64(++autoInc));
+        else
+          autoInc = std::max<std::uint32_t>(autoInc, std::uint32_t(std::max<qint64>(0, v.toInt())));
+      }
+      try {
+        encodeField(f, v, reinterpret_cast<std::uint8_t*>(bytes.data()) + offset, cp, blobs);
+      } catch (const EngineError& e) {
+        throw EngineError(
+            QStringLiteral("%1, record %2 of %3").arg(e.message()).arg(r + 1).arg(table),
+            e.codes());
+      }
+      offset += f.recordBytes();
+    }
+    rows.push_back({std::move(bytes), r});
+    rec.clear();
+  }
+  return rows;
+}
+
+// A file written under a temporary name that only replaces the real one when committed.
+class PendingFile {
+ public:
+  PendingFile(const QString& path, const QByteArray& head,
+              const std::vector<QByteArray>& blocks = {})
+      : file_(std::make_unique<QSaveFile>(path)) {
+    bool ok = file_->open(QIODevice::WriteOnly) && file_->write(head) == head.size();
+    for (const QByteArray& b : blocks) ok = ok && file_->write(b) == b.size();
+    if (!ok) fail();
+  }
+  void commit() {
+    if (!file_->commit()) fail();
+  }
+
+ private:
+  [[noreturn]] void fail() {
+    const QString why = file_->errorString();
+    file_->cancelWriting();
+    throw EngineError(QStringLiteral("Cannot write %1: %2").arg(file_->fileName(), why),
+                      {ErrorCode::kIoError});
+  }
+  std::unique_ptr<QSaveFile> file_;
+};
+
+}  // namespace
+
+void validateSchema(const TableSchema& s, const QString& table) {
+  if (s.level != 3 && s.level != 4 && s.level != 5 && s.level != 7)
+    badSchema(table, QStringLiteral("table level %1").arg(s.level));
+  if (s.fields.empty() || s.fields.size() > 255)
+    badSchema(table, QStringLiteral("%1 fields").arg(s.fields.size()));
+  if (s.keyFields < 0 || s.keyFields > int(s.fields.size()) || s.keyFields > 16)
+    badSchema(table, QStringLiteral("%1 key fields").arg(s.keyFields));
+  QSet<QString> seen;
+  for (std::size_t i = 0; i < s.fields.size(); ++i) {
+    const FieldDef& f = s.fields[i];
+    if (f.name.trimmed().isEmpty() || f.name.size() > 25)
+      badSchema(table, QStringLiteral("field name '%1'").arg(f.name));
+    if (seen.contains(f.name.toUpper()))
+      badSchema(table, QStringLiteral("field %1 twice").arg(f.name));
+    seen.insert(f.name.toUpper());
+    if (!validSize(f))
+      badSchema(table, QStringLiteral("field %1 of type %2 with size %3")
+                           .arg(f.name, fieldTypeName(f.type))
+                           .arg(f.size));
+    if (minimumLevelFor(f.type) > s.level)
+      badSchema(table, QStringLiteral("field %1 of type %2 needs table level %3")
+                           .arg(f.name, fieldTypeName(f.type))
+                           .arg(minimumLevelFor(f.type)));
+    if (int(i) < s.keyFields && isBlobType(f.type))
+      badSchema(table, QStringLiteral("blob field %1 in the key").arg(f.name));
+  }
+  if (s.recordSize() > 32768 - 6)
+    badSchema(table, QStringLiteral("records of %1 bytes").arg(s.recordSize()));
+}
+
+void writeTable(const QString& dbPath, const TableSchema& schema, std::vector<Record> records,
+                const WriteOptions& options) {
+  const QFileInfo info(dbPath);
+  const QString folder = info.absolutePath(), base = info.completeBaseName(),
+                table = info.fileName();
+  validateSchema(schema, table);
+  const CodePage& cp = CodePage::forTable(schema.codePage, schema.sortOrder);
+  const bool hasBlobs = std::any_of(schema.fields.begin(), schema.fields.end(),
+                                    [](const FieldDef& f) { return isBlobType(f.type); });
+  BlobFileBuilder blobs;
+  std::uint32_t autoInc = options.autoIncStart;
+  std::vector<EncodedRow> rows =
+      encodeRecords(schema, records, cp, hasBlobs ? &blobs : nullptr, autoInc, table);
+  if (schema.keyFields > 0) sortByKey(rows, schema, cp, table);
+
+  std::vector<QByteArray> ordered;
+  ordered.reserve(rows.size());
+  for (EncodedRow& row : rows) ordered.push_back(std::move(row.bytes));
+  rows.clear();
+  const int blockSize = chooseBlockSize(schema.recordSize(), ordered.size(), schema.level);
+  const BlockLayout layout = layoutBlocks(ordered, schema.recordSize(), blockSize);
+
+  DbHeaderInfo head{&schema,
+                    table,
+                    blockSize,
+                    std::uint32_t(ordered.size()),
+                    int(layout.blocks.size()),
+                    autoInc,
+                    options.structureStamp,
+                    options.updateTime};
+  QStringList written{QStringLiteral("DB")};
+  std::vector<PendingFile> pending;
+  pending.emplace_back(QDir(folder).filePath(base + QStringLiteral(".DB")), buildDbHeader(head),
+                       layout.blocks);
+  if (schema.keyFields > 0) {
+    pending.emplace_back(QDir(folder).filePath(base + QStringLiteral(".PX")),
+                         buildPrimaryIndex(schema, layout, table, 2));
+    written << QStringLiteral("PX");
+  }
+  if (hasBlobs) {
+    pending.emplace_back(QDir(folder).filePath(base + QStringLiteral(".MB")), blobs.bytes());
+    written << QStringLiteral("MB");
+  }
+  for (auto it = pending.rbegin(); it != pending.rend(); ++it) it->commit();
+  // What the family held before and no longer describes the table goes, including members whose
+  // names differ from the new ones only in case.
+  for (const QString& path : familyFiles(folder, base)) {
+    const QFileInfo f(path);
+    const bool current = written.contains(f.suffix()) && f.completeBaseName() == base;
+    if (!current && !options.keepExtensions.contains(f.suffix(), Qt::CaseInsensitive))
+      QFile::remove(path);
+  }
+}
+
+void appendRecords(const QString& dbPath, std::vector<Record> records) {
+  ParadoxTable existing(dbPath);
+  const QFileInfo info(dbPath);
+  const QStringList indexes = secondaryIndexFiles(info.absolutePath(), info.completeBaseName());
+  if (!indexes.isEmpty())
+    throw EngineError(
+        QStringLiteral(
+            "Cannot append to %1: its secondary indexes (%2) are kept by another program")
+            .arg(dbPath, indexes.join(QStringLiteral(", "))),
+        {ErrorCode::kUnsupported});
+  if (existing.header().encrypted())
+    throw EngineError(
+        QStringLiteral("Cannot append to %1: the table is password-protected").arg(dbPath),
+        {ErrorCode::kUnsupported});
+  std::vector<Record> all = existing.readAll();
+  all.insert(all.end(), std::make_move_iterator(records.begin()),
+             std::make_move_iterator(records.end()));
+  WriteOptions options;
+  options.autoIncStart = existing.header().autoInc;
+  options.keepExtensions = {QStringLiteral("VAL"), QStringLiteral("TV"), QStringLiteral("FAM")};
+  options.structureStamp = existing.header().structureStamp;
+  writeTable(dbPath, existing.schema(), std::move(all), options);
+}
+
+}  // namespace tovantra::engine

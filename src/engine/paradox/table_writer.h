@@ -1,0 +1,39 @@
+#pragma once
+
+#include "engine/types/field_def.h"
+#include "engine/types/value.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+namespace tovantra::engine {
+
+struct WriteOptions {
+  std::uint32_t autoIncStart = 0;  // last value handed out; new autoincrement values follow it
+  int structureStamp = 0;          // header byte that ties the table to its .VAL file
+  qint64 updateTime = 0;           // seconds since 1970 stored as the file's update time; 0 = now
+  QStringList keepExtensions;      // family files to leave in place ("VAL"); others are removed
+};
+
+// Writes the whole family of a table at `dbPath` (NAME.DB): the data file, the primary index for
+// a keyed table and the blob file for blob data that does not fit the records. Records of a keyed
+// table are stored in key order; two records with the same key raise EngineError(kKeyViolation).
+// A value that does not fit raises EngineError(kValueDoesNotFit) naming the field and record.
+// Every file is written under a temporary name and renamed into place only when all are complete,
+// so a failure leaves any previous family intact. Afterwards the family holds only the files
+// written (and those of `keepExtensions`): stale indexes of a previous table are removed.
+void writeTable(const QString& dbPath, const TableSchema& schema, std::vector<Record> records,
+                const WriteOptions& options = {});
+
+// Appends `records` to the existing table at `dbPath` by rewriting its family as writeTable does.
+// Tables with secondary indexes or password protection are refused (kUnsupported): this program
+// does not maintain those structures, and leaving them stale would mislead the owning program.
+void appendRecords(const QString& dbPath, std::vector<Record> records);
+
+// Checks that `schema` can be written (names, types at its level, sizes, key); throws otherwise.
+void validateSchema(const TableSchema& schema, const QString& tableName);
+
+}  // namespace tovantra::engine

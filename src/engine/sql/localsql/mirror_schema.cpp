@@ -1,0 +1,162 @@
+#include "mirror_schema.h"
+
+#include "engine/types/engine_error.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace tovantra::engine::localsql {
+
+QString collationForSortOrder(const QString& sortOrder) {
+  if (sortOrder.isEmpty() || sortOrder.contains(QStringLiteral("ascii"), Qt::CaseInsensitive)) {
+    return QString::fromLatin1(kAsciiCollation);
+  }
+  return QString::fromLatin1(kIntlCollation);
+}
+
+QString mirrorColumnType(FieldType type) {
+  switch (type) {
+    case FieldType::Short:
+    case FieldType::Long:
+    case FieldType::AutoInc:
+    case FieldType::Logical:
+      return QStringLiteral("INTEGER");
+    case FieldType::Number:
+    case FieldType::Money:
+    case FieldType::Bcd:
+      return QStringLiteral("REAL");
+    case FieldType::Blob:
+    case FieldType::Graphic:
+    case FieldType::Ole:
+    case FieldType::Bytes:
+      return QStringLiteral("BLOB");
+    case FieldType::Alpha:
+    case FieldType::Memo:
+    case FieldType::FmtMemo:
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::Timestamp:
+      return QStringLiteral("TEXT");
+  }
+  return QStringLiteral("BLOB");
+}
+
+QString quoteIdentifier(const QString& name) {
+  QString quoted = name;
+  quoted.replace(u'"', QStringLiteral("\"\""));
+  return u'"' + quoted + u'"';
+}
+
+QString createMirrorTableSql(const TableSchema& schema, const QString& mirrorName) {
+  const QString recno = QString::fromLatin1(kRecordNumberColumn);
+  const QString collation = collationForSortOrder(schema.sortOrder);
+  QStringList columns{quoteIdentifier(recno) + QStringLiteral(" INTEGER PRIMARY KEY")};
+  for (const FieldDef& f : schema.fields) {
+    if (f.name.compare(recno, Qt::CaseInsensitive) == 0) {
+      throw EngineError(QStringLiteral("Field name reserved by the query engine: %1").arg(f.name),
+                        {ErrorCode::kUnsupported});
+    }
+    QString column = quoteIdentifier(f.name) + u' ' + mirrorColumnType(f.type);
+    const bool text =
+        f.type == FieldType::Alpha || f.type == FieldType::Memo || f.type == FieldType::FmtMemo;
+    if (text) column += QStringLiteral(" COLLATE ") + collation;
+    columns << column;
+  }
+  return QStringLiteral("CREATE TABLE %1 (%2)")
+      .arg(quoteIdentifier(mirrorName), columns.join(QStringLiteral(", ")));
+}
+
+QString insertMirrorRowSql(const TableSchema& schema, const QString& mirrorName) {
+  QStringList names{quoteIdentifier(QString::fromLatin1(kRecordNumberColumn))};
+  QStringList placeholders{QStringLiteral("?1")};
+  for (size_t i = 0; i < schema.fields.size(); ++i) {
+    names << quoteIdentifier(schema.fields[i].name);
+    placeholders << QStringLiteral("?%1").arg(i + 2);
+  }
+  return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+      .arg(quoteIdentifier(mirrorName), names.join(QStringLiteral(", ")),
+           placeholders.join(QStringLiteral(", ")));
+}
+
+QString createMirrorIndexSql(const QString& mirrorName, const QString& fieldName) {
+  return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+      .arg(quoteIdentifier(mirrorName + QStringLiteral("__") + fieldName.toLower()),
+           quoteIdentifier(mirrorName), quoteIdentifier(fieldName));
+}
+
+QString analyzeMirrorSql(const QString& mirrorName) {
+  return QStringLiteral("ANALYZE ") + quoteIdentifier(mirrorName);
+}
+
+QString mirrorDateText(QDate date) {
+  return QString::asprintf("%04d-%02d-%02d", date.year(), date.month(), date.day());
+}
+
+QString mirrorTimeText(QTime time) {
+  return QString::asprintf("%02d:%02d:%02d.%03d", time.hour(), time.minute(), time.second(),
+                           time.msec());
+}
+
+QString mirrorTimestampText(const QDateTime& timestamp) {
+  return mirrorDateText(timestamp.date()) + u' ' + mirrorTimeText(timestamp.time());
+}
+
+QDate dateFromMirrorText(const QString& text) {
+  return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+QTime timeFromMirrorText(const QString& text) {
+  return QTime::fromString(text, QStringLiteral("HH:mm:ss.zzz"));
+}
+
+QDateTime timestampFromMirrorText(const QString& text) {
+  if (text.size() < 23) return QDateTime();
+  return QDateTime(dateFromMirrorText(text.left(10)), timeFromMirrorText(text.mid(11)));
+}
+
+namespace {
+
+std::optional<QDate> literalDate(const QString& text) {
+  static const QRegularExpression kUs(QStringLiteral(R"(^(\d{1,2})/(\d{1,2})/(\d{4})$)"));
+  static const QRegularExpression kIso(QStringLiteral(R"(^(\d{4})-(\d{1,2})-(\d{1,2})$)"));
+  QRegularExpressionMatch m = kUs.match(text);
+  QDate d;
+  if (m.hasMatch()) {
+    d = QDate(m.captured(3).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
+  } else if ((m = kIso.match(text)).hasMatch()) {
+    d = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+  }
+  if (!d.isValid()) return std::nullopt;
+  return d;
+}
+
+std::optional<QTime> literalTime(const QString& text) {
+  static const QRegularExpression kTime(
+      QStringLiteral(R"(^(\d{1,2}):(\d{2})(?::(\d{2})(?:\.(\d{1,3}))?)?$)"));
+  const QRegularExpressionMatch m = kTime.match(text);
+  if (!m.hasMatch()) return std::nullopt;
+  const int ms = m.captured(4).isEmpty() ? 0 : m.captured(4).leftJustified(3, u'0').toInt();
+  const QTime t(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), ms);
+  if (!t.isValid()) return std::nullopt;
+  return t;
+}
+
+}  // namespace
+
+std::optional<QString> mirrorTextForLiteral(FieldType type, const QString& literal) {
+  const QString text = literal.trimmed();
+  if (type == FieldType::Date) {
+    if (auto d = literalDate(text)) return mirrorDateText(*d);
+  } else if (type == FieldType::Time) {
+    if (auto t = literalTime(text)) return mirrorTimeText(*t);
+  } else if (type == FieldType::Timestamp) {
+    const int blank = int(text.indexOf(u' '));
+    const auto d = literalDate(blank < 0 ? text : text.left(blank));
+    const auto t =
+        blank < 0 ? std::optional<QTime>(QTime(0, 0)) : literalTime(text.mid(blank + 1).trimmed());
+    if (d && t) return mirrorTimestampText(QDateTime(*d, *t));
+  }
+  return std::nullopt;
+}
+
+}  // namespace tovantra::engine::localsql

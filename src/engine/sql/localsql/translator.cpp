@@ -1,0 +1,196 @@
+#include "translator.h"
+
+#include "emitter.h"
+#include "engine/types/engine_error.h"
+#include "mirror_schema.h"
+#include "ordering.h"
+#include "parser.h"
+#include "result_columns.h"
+#include "scope.h"
+#include "token.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace tovantra::engine::localsql {
+namespace {
+
+std::vector<ScopeTable> resolveTables(const std::vector<TableItem>& items,
+                                      const TableResolver& resolve) {
+  QHash<QString, MirrorTable> resolved;  // one call per distinct name
+  std::vector<ScopeTable> tables;
+  for (const TableItem& item : items) {
+    const QString key = item.written.toLower();
+    if (!resolved.contains(key)) resolved.insert(key, resolve(item.written));
+    ScopeTable t;
+    t.written = item.written;
+    t.correlation = item.correlation;
+    t.baseName = tableBaseName(item.written);
+    t.sqlName = item.correlation.isEmpty() ? t.baseName : item.correlation;
+    t.mirror = resolved.value(key);
+    tables.push_back(std::move(t));
+  }
+  return tables;
+}
+
+std::vector<Parameter> parametersOf(const std::vector<Token>& tokens) {
+  std::vector<Parameter> params;
+  QStringList seen;
+  for (const Token& t : tokens) {
+    if (t.isSymbol(u"?")) {
+      params.push_back({QString(), QStringLiteral("?")});
+    } else if (t.kind == TokenKind::Parameter && !seen.contains(t.text.toLower())) {
+      seen << t.text.toLower();
+      params.push_back({t.text, u':' + t.text.toLower()});
+    }
+  }
+  return params;
+}
+
+// Adds to `hints` (per table) the fields that an "=" compares with another column, a parameter
+// or a number. Fields compared with a string constant are left out: in these queries they hold
+// type codes ("C", "L") that an index would not narrow down.
+void collectEqualities(const Expr& e, std::vector<std::vector<int>>& hints) {
+  if (e.kind == Expr::Kind::Binary && e.text == u"=") {
+    for (size_t i = 0; i < 2; ++i) {
+      const Expr& side = *e.args[i];
+      const Expr& other = *e.args[1 - i];
+      if (side.kind != Expr::Kind::Column || other.kind == Expr::Kind::String) continue;
+      std::vector<int>& fields = hints[size_t(side.table)];
+      if (std::find(fields.begin(), fields.end(), side.field) == fields.end()) {
+        fields.push_back(side.field);
+      }
+    }
+  }
+  for (const ExprPtr& a : e.args) collectEqualities(*a, hints);
+}
+
+std::vector<TableReference> tableReferences(const SelectStatement& s, const Scope& scope) {
+  std::vector<std::vector<int>> hints(scope.tables().size());
+  for (const TableItem& item : s.tables) {
+    if (item.on) collectEqualities(*item.on, hints);
+  }
+  if (s.where) collectEqualities(*s.where, hints);
+  std::vector<TableReference> refs;
+  for (size_t i = 0; i < scope.tables().size(); ++i) {
+    const ScopeTable& t = scope.table(int(i));
+    TableReference ref{t.written, t.correlation, t.mirror.mirrorName, {}};
+    for (int f : hints[i]) ref.indexHints.push_back(t.mirror.schema.fields[size_t(f)].name);
+    refs.push_back(std::move(ref));
+  }
+  return refs;
+}
+
+QString joinWords(JoinKind kind) {
+  switch (kind) {
+    case JoinKind::First:
+      return QString();
+    case JoinKind::Comma:
+      return QStringLiteral(", ");
+    case JoinKind::Inner:
+      return QStringLiteral(" INNER JOIN ");
+    case JoinKind::Left:
+      return QStringLiteral(" LEFT OUTER JOIN ");
+    case JoinKind::Right:
+      return QStringLiteral(" RIGHT OUTER JOIN ");
+    case JoinKind::Full:
+      return QStringLiteral(" FULL OUTER JOIN ");
+    case JoinKind::Cross:
+      return QStringLiteral(" CROSS JOIN ");
+  }
+  return QString();
+}
+
+QString fromClause(SelectStatement& s, const Scope& scope, const ExprEmitter& emitter) {
+  QString from;
+  for (size_t i = 0; i < s.tables.size(); ++i) {
+    TableItem& item = s.tables[i];
+    const ScopeTable& t = scope.table(int(i));
+    from += joinWords(item.join) + quoteIdentifier(t.mirror.mirrorName) + QStringLiteral(" AS ") +
+            quoteIdentifier(t.sqlName);
+    if (item.on) {
+      bindExpr(item.on, scope);
+      from += QStringLiteral(" ON ") + emitter.write(*item.on);
+    }
+  }
+  return from;
+}
+
+QString selectClause(const SelectStatement& s, const std::vector<OutputColumn>& outputs,
+                     const ExprEmitter& emitter) {
+  QStringList columns;
+  for (const OutputColumn& o : outputs) {
+    columns << emitter.write(*o.expr) + QStringLiteral(" AS ") + quoteIdentifier(o.name);
+  }
+  return (s.distinct ? QStringLiteral("SELECT DISTINCT ") : QStringLiteral("SELECT ")) +
+         columns.join(QStringLiteral(", "));
+}
+
+QString emitStatement(SelectStatement& s, const Scope& scope, const TranslateOptions& options,
+                      std::vector<OutputColumn>& outputs) {
+  const ExprEmitter emitter(scope, options);
+  const QString from = fromClause(s, scope, emitter);
+  outputs = buildOutputs(s.items, scope);
+  QStringList clauses{selectClause(s, outputs, emitter), QStringLiteral("FROM ") + from};
+  if (s.where) {
+    bindExpr(s.where, scope);
+    clauses << QStringLiteral("WHERE ") + emitter.write(*s.where);
+  }
+  if (!s.groupBy.empty()) {
+    QStringList groups;
+    for (ExprPtr& g : s.groupBy) {
+      bindExpr(g, scope, &outputs);
+      groups << emitter.write(*g);
+    }
+    clauses << QStringLiteral("GROUP BY ") + groups.join(QStringLiteral(", "));
+  }
+  if (s.having) {
+    bindExpr(s.having, scope, &outputs);
+    clauses << QStringLiteral("HAVING ") + emitter.write(*s.having);
+  }
+  const QStringList order = orderByTerms(s, scope, outputs, emitter);
+  if (!order.isEmpty()) clauses << QStringLiteral("ORDER BY ") + order.join(QStringLiteral(", "));
+  return clauses.join(u'\n');
+}
+
+}  // namespace
+
+QString tableBaseName(const QString& nameAsWritten) {
+  QString name = nameAsWritten.trimmed();
+  if (name.startsWith(u':')) {
+    const qsizetype end = name.indexOf(u':', 1);
+    if (end > 0) name = name.mid(end + 1);
+  }
+  const qsizetype slash = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
+  if (slash >= 0) name = name.mid(slash + 1);
+  if (name.endsWith(QStringLiteral(".db"), Qt::CaseInsensitive)) name.chop(3);
+  return name;
+}
+
+std::vector<TableReference> referencedTables(const QString& localSql) {
+  const std::vector<Token> tokens = tokenize(localSql);
+  const SelectStatement s = parseSelect(localSql, tokens);
+  std::vector<TableReference> refs;
+  for (const TableItem& item : s.tables) {
+    refs.push_back({item.written, item.correlation, QString(), {}});
+  }
+  return refs;
+}
+
+Translation translate(const QString& localSql, const TableResolver& resolve,
+                      const TranslateOptions& options) {
+  const std::vector<Token> tokens = tokenize(localSql);
+  SelectStatement s = parseSelect(localSql, tokens);
+  const Scope scope(localSql, resolveTables(s.tables, resolve));
+  Translation out;
+  std::vector<OutputColumn> outputs;
+  out.sql = emitStatement(s, scope, options, outputs);
+  out.tables = tableReferences(s, scope);
+  out.parameters = parametersOf(tokens);
+  for (const OutputColumn& o : outputs) out.columns.push_back({o.name, o.type});
+  return out;
+}
+
+}  // namespace tovantra::engine::localsql

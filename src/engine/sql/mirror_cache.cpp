@@ -1,0 +1,219 @@
+#include "engine/sql/mirror_cache.h"
+
+#include "engine/paradox/paradox_table.h"
+#include "engine/sql/localsql/collations.h"
+#include "engine/sql/localsql/mirror_schema.h"
+#include "engine/types/engine_error.h"
+#include "engine/types/path_key.h"
+
+#include <QFile>
+
+#include <QFileInfo>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+namespace tovantra::engine {
+
+namespace {
+
+[[noreturn]] void sqliteFailure(sqlite3* db, const QString& what) {
+  throw EngineError(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(db))),
+                    {ErrorCode::kGeneral});
+}
+
+class Statement {
+ public:
+  Statement(sqlite3* db, const QString& sql) : db_(db) {
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt_, nullptr) != SQLITE_OK)
+      sqliteFailure(db, QStringLiteral("Cannot prepare mirror statement"));
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  sqlite3_stmt* get() const { return stmt_; }
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+void bindValue(sqlite3_stmt* stmt, int index, const FieldDef& f, const Value& v) {
+  if (v.isNull()) {
+    sqlite3_bind_null(stmt, index);
+    return;
+  }
+  switch (f.type) {
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::Timestamp: {
+      const QString text = f.type == FieldType::Date ? localsql::mirrorDateText(v.toDate())
+                           : f.type == FieldType::Time
+                               ? localsql::mirrorTimeText(v.toTime())
+                               : localsql::mirrorTimestampText(v.toDateTime());
+      const QByteArray utf8 = text.toUtf8();
+      sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+      return;
+    }
+    default:
+      break;
+  }
+  switch (v.kind()) {
+    case Value::Kind::Integer:
+    case Value::Kind::Logical:
+      sqlite3_bind_int64(stmt, index, v.rawInt());
+      return;
+    case Value::Kind::Float:
+      sqlite3_bind_double(stmt, index, v.rawDouble());
+      return;
+    case Value::Kind::Binary:
+      sqlite3_bind_blob(stmt, index, v.bytes().constData(), int(v.bytes().size()),
+                        SQLITE_TRANSIENT);
+      return;
+    default: {
+      const QByteArray utf8 = v.toText().toUtf8();
+      sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+  }
+}
+
+// Most alpha fields hold plain ASCII, whose bytes are their UTF-8 text: bound as they stand,
+// without a detour through a decoded value (filling a mirror is most of a first query's time).
+// False when the field needs decoding. The bytes stay valid until the row is stepped.
+bool bindPlainText(sqlite3_stmt* stmt, int index, const FieldDef& f, const ParadoxTable& file,
+                   const std::uint8_t* record, int field) {
+  if (f.type != FieldType::Alpha) return false;
+  const char* text = reinterpret_cast<const char*>(file.fieldBytes(record, field));
+  if (text[0] == 0) return false;  // blank: decoding knows what that is
+  const int n = file.codePage().utf8IdentityLength(text, f.size);
+  if (n < 0) return false;
+  sqlite3_bind_text(stmt, index, text, n, SQLITE_STATIC);
+  return true;
+}
+
+}  // namespace
+
+MirrorCache::MirrorCache() {
+  if (sqlite3_open(":memory:", &db_) != SQLITE_OK)
+    sqliteFailure(db_, QStringLiteral("Cannot start the query engine"));
+  localsql::prepareConnection(db_);
+}
+
+MirrorCache::~MirrorCache() {
+  for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+  sqlite3_close(db_);
+}
+
+int MirrorCache::fillCount(const QString& dbPath) const {
+  const auto it = entries_.find(canonicalPathKey(dbPath));
+  return it == entries_.end() ? 0 : it->second.fills;
+}
+
+sqlite3_stmt* MirrorCache::statement(const QString& sql) {
+  const auto found = statements_.find(sql);
+  if (found != statements_.end()) {
+    sqlite3_reset(found->second);
+    sqlite3_clear_bindings(found->second);
+    return found->second;
+  }
+  constexpr std::size_t kKept = 64;
+  if (statementOrder_.size() >= kKept) {
+    sqlite3_finalize(statements_[statementOrder_.front()]);
+    statements_.erase(statementOrder_.front());
+    statementOrder_.erase(statementOrder_.begin());
+  }
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(stmt);
+    throw EngineError(
+        QStringLiteral("Invalid query: %1").arg(QString::fromUtf8(sqlite3_errmsg(db_))),
+        {ErrorCode::kGeneral});
+  }
+  statements_[sql] = stmt;
+  statementOrder_.push_back(sql);
+  return stmt;
+}
+
+void MirrorCache::exec(const QString& sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+    const QString message = QString::fromUtf8(error ? error : "unknown error");
+    sqlite3_free(error);
+    throw EngineError(QStringLiteral("Query engine: %1").arg(message), {ErrorCode::kGeneral});
+  }
+}
+
+MirrorCache::Stamp MirrorCache::stampOf(const QString& path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+  return {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+          quint64(st.st_ino)};
+}
+
+void MirrorCache::invalidate(const QString& dbPath) {
+  const auto it = entries_.find(canonicalPathKey(dbPath));
+  if (it != entries_.end()) it->second.valid = false;
+}
+
+localsql::MirrorTable MirrorCache::mirrorFor(const QString& dbPath) {
+  Entry& entry = entries_[canonicalPathKey(dbPath)];
+  const Stamp now = stampOf(dbPath);
+  if (!entry.valid || !(entry.stamp == now)) {
+    fill(dbPath, entry);
+    entry.stamp = now;
+    entry.valid = true;
+  }
+  return entry.table;
+}
+
+void MirrorCache::fill(const QString& dbPath, Entry& entry) {
+  ParadoxTable file(dbPath);
+  if (entry.table.mirrorName.isEmpty())
+    entry.table.mirrorName = QStringLiteral("m%1_%2")
+                                 .arg(++counter_)
+                                 .arg(QFileInfo(dbPath).completeBaseName().toLower());
+  else
+    exec(QStringLiteral("DROP TABLE IF EXISTS %1")
+             .arg(localsql::quoteIdentifier(entry.table.mirrorName)));
+  forgetIndexes(entry.table.mirrorName);
+  entry.table.schema = file.schema();
+  ++entry.fills;
+  exec(localsql::createMirrorTableSql(entry.table.schema, entry.table.mirrorName));
+  exec(QStringLiteral("BEGIN"));
+  try {
+    Statement insert(db_, localsql::insertMirrorRowSql(entry.table.schema, entry.table.mirrorName));
+    const auto& fields = entry.table.schema.fields;
+    file.forEachRecord([&](const std::uint8_t* bytes) {
+      sqlite3_reset(insert.get());
+      sqlite3_bind_null(insert.get(), 1);
+      for (std::size_t i = 0; i < fields.size(); ++i)
+        if (!bindPlainText(insert.get(), int(i) + 2, fields[i], file, bytes, int(i)))
+          bindValue(insert.get(), int(i) + 2, fields[i], file.decodeValue(bytes, int(i)));
+      if (sqlite3_step(insert.get()) != SQLITE_DONE)
+        sqliteFailure(db_, QStringLiteral("Cannot mirror %1").arg(dbPath));
+      return true;
+    });
+    exec(QStringLiteral("COMMIT"));
+  } catch (...) {
+    exec(QStringLiteral("ROLLBACK"));
+    exec(QStringLiteral("DROP TABLE IF EXISTS %1")
+             .arg(localsql::quoteIdentifier(entry.table.mirrorName)));
+    entry.valid = false;
+    throw;
+  }
+}
+
+void MirrorCache::forgetIndexes(const QString& mirrorName) {
+  const QString prefix = mirrorName + QLatin1Char('\n');
+  for (auto it = indexed_.begin(); it != indexed_.end();)
+    it = it->startsWith(prefix) ? indexed_.erase(it) : std::next(it);
+}
+
+void MirrorCache::ensureIndex(const QString& mirrorName, const QString& field) {
+  const QString key = mirrorName + QLatin1Char('\n') + field.toLower();
+  if (indexed_.contains(key)) return;
+  exec(localsql::createMirrorIndexSql(mirrorName, field));
+  // Without statistics SQLite may prefer a scan over the new index.
+  exec(localsql::analyzeMirrorSql(mirrorName));
+  indexed_.insert(key);
+}
+
+}  // namespace tovantra::engine

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "engine/sql/localsql/translator.h"
+#include "engine/sql/translation_cache.h"
+#include "engine/types/field_def.h"
+
+#include <QString>
+
+#include <map>
+#include <set>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tovantra::engine {
+
+// SQLite copies ("mirrors") of the Paradox tables that queries read, in one in-memory database.
+// A mirror is refilled when its table's file changed since it was filled (size, time or file
+// identity), or when the engine itself wrote the table. Nothing else is kept between queries.
+class MirrorCache {
+ public:
+  MirrorCache();
+  ~MirrorCache();
+  MirrorCache(const MirrorCache&) = delete;
+  MirrorCache& operator=(const MirrorCache&) = delete;
+
+  sqlite3* connection() const { return db_; }
+  // The up-to-date mirror of the table file `dbPath`; throws EngineError naming the file.
+  localsql::MirrorTable mirrorFor(const QString& dbPath);
+  // Creates an index on a mirror column that a query compares with "=".
+  void ensureIndex(const QString& mirrorName, const QString& field);
+  // Forgets the mirror of `dbPath`: the next query refills it.
+  void invalidate(const QString& dbPath);
+  // How often the mirror of `dbPath` was filled: a translation made against an earlier filling
+  // may name columns the table no longer has.
+  int fillCount(const QString& dbPath) const;
+  // A prepared statement for `sql`, kept for reuse (the export runs the same texts thousands of
+  // times); reset and clear its bindings before use, never finalize it. Throws EngineError.
+  sqlite3_stmt* statement(const QString& sql);
+  // Translations made against these mirrors; they go with them when the session closes.
+  TranslationCache& translations() { return translations_; }
+
+ private:
+  struct Stamp {
+    qint64 size = -1;
+    qint64 mtimeNs = 0;
+    quint64 inode = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+  struct Entry {
+    localsql::MirrorTable table;
+    Stamp stamp;
+    bool valid = false;
+    int fills = 0;
+  };
+  static Stamp stampOf(const QString& path);
+  void fill(const QString& dbPath, Entry& entry);
+  void exec(const QString& sql);
+  void forgetIndexes(const QString& mirrorName);
+
+  sqlite3* db_ = nullptr;
+  std::map<QString, Entry> entries_;
+  int counter_ = 0;
+  std::set<QString> indexed_;  // mirror + '\n' + field of the indexes made so far
+  std::map<QString, sqlite3_stmt*> statements_;
+  std::vector<QString> statementOrder_;  // oldest first, for dropping the least recent
+  TranslationCache translations_;
+};
+
+}  // namespace tovantra::engine

@@ -1,0 +1,211 @@
+#include "engine/sql/query.h"
+
+#include "engine/paradox/table_family.h"
+#include "engine/sql/literal_lifting.h"
+#include "engine/sql/localsql/mirror_schema.h"
+#include "engine/sql/localsql/translator.h"
+#include "engine/sql/mirror_cache.h"
+#include "engine/sql/query_host.h"
+#include "engine/types/engine_error.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace tovantra::engine {
+
+namespace {
+
+// Splits an ":ALIAS:name" table reference into its alias and name.
+bool splitAliasPrefix(const QString& written, QString& alias, QString& name) {
+  if (!written.startsWith(QLatin1Char(':'))) return false;
+  const qsizetype end = written.indexOf(QLatin1Char(':'), 1);
+  if (end < 0) return false;
+  alias = written.mid(1, end - 1);
+  name = written.mid(end + 1);
+  return true;
+}
+
+Value columnValue(sqlite3_stmt* stmt, int col, const std::optional<FieldType>& type) {
+  switch (sqlite3_column_type(stmt, col)) {
+    case SQLITE_NULL:
+      return {};
+    case SQLITE_INTEGER: {
+      const qint64 v = sqlite3_column_int64(stmt, col);
+      if (type == FieldType::Logical) return Value::logical(v != 0);
+      if (type && isFloatType(*type)) return Value::number(double(v));
+      return Value::integer(v);
+    }
+    case SQLITE_FLOAT:
+      return Value::number(sqlite3_column_double(stmt, col));
+    case SQLITE_BLOB:
+      return Value::binary(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, col)),
+                                      sqlite3_column_bytes(stmt, col)));
+    default: {
+      const QString text =
+          QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)),
+                            sqlite3_column_bytes(stmt, col));
+      if (type == FieldType::Date) return Value::date(localsql::dateFromMirrorText(text));
+      if (type == FieldType::Time) return Value::time(localsql::timeFromMirrorText(text));
+      if (type == FieldType::Timestamp)
+        return Value::timestamp(localsql::timestampFromMirrorText(text));
+      return Value::text(text);
+    }
+  }
+}
+
+FieldDef resultField(const localsql::ResultColumn& column, const std::vector<Record>& rows,
+                     int index) {
+  FieldDef f{column.name, column.type.value_or(FieldType::Alpha), 0};
+  if (!column.type) {
+    for (const Record& r : rows) {
+      const Value& v = r[std::size_t(index)];
+      if (v.isNull()) continue;
+      f.type = v.kind() == Value::Kind::Integer  ? FieldType::Long
+               : v.kind() == Value::Kind::Float  ? FieldType::Number
+               : v.kind() == Value::Kind::Binary ? FieldType::Blob
+                                                 : FieldType::Alpha;
+      break;
+    }
+  }
+  if (f.type == FieldType::Alpha) {
+    for (const Record& r : rows)
+      f.size = std::max<int>(f.size, int(r[std::size_t(index)].toText().size()));
+    f.size = std::max(f.size, 1);
+  }
+  return f;
+}
+
+}  // namespace
+
+Query::Query(QueryHost& session) : session_(session) {}
+
+Query::~Query() {
+  close();
+}
+
+QString Query::displayName() const {
+  return QStringLiteral("query");
+}
+
+void Query::setSqlLine(int index, const QString& line) {
+  while (sql_.size() <= index) sql_.append(QString());
+  sql_[index] = line;
+}
+
+void Query::setParam(const QString& name, const Value& value) {
+  QString key = name.toLower();
+  if (key.startsWith(QLatin1Char(':'))) key.remove(0, 1);
+  params_[key] = value;
+}
+
+void Query::close() {
+  if (active_) session_.unregisterDataset(this);
+  unload();
+}
+
+// Translates `text` against the current mirrors of the tables it names and keeps the result
+// with the session for the next query of the same text.
+std::shared_ptr<const localsql::Translation> Query::translate(const QString& text,
+                                                              const QString& folder) {
+  MirrorCache& mirrors = session_.mirrors();
+  TranslationCache::Entry entry;
+  const localsql::TableResolver resolve = [&](const QString& written) {
+    QString alias, name = written, dir = folder;
+    if (splitAliasPrefix(written, alias, name)) dir = session_.resolveFolder(alias);
+    const QString file = QDir::fromNativeSeparators(name);
+    if (file.contains(QLatin1Char('/'))) dir = QDir(dir).absoluteFilePath(QFileInfo(file).path());
+    const QString path = session_.tablePath(dir, QFileInfo(file).fileName());
+    session_.flushTable(path);
+    localsql::MirrorTable mirror = mirrors.mirrorFor(path);
+    entry.tables.emplace_back(path, mirrors.fillCount(path));
+    return mirror;
+  };
+  auto t = std::make_shared<const localsql::Translation>(localsql::translate(text, resolve));
+  for (const localsql::TableReference& ref : t->tables)
+    for (const QString& field : ref.indexHints) mirrors.ensureIndex(ref.mirrorName, field);
+  entry.translation = t;
+  mirrors.translations().insert(text, folder, std::move(entry));
+  return t;
+}
+
+// Whether the mirrors of `tables` are still those a translation was made against, after
+// writing pending changes and refilling the mirrors of tables that changed on disk.
+bool Query::tablesUnchanged(const std::vector<std::pair<QString, int>>& tables) {
+  MirrorCache& mirrors = session_.mirrors();
+  for (const auto& [path, fills] : tables) {
+    session_.flushTable(path);
+    mirrors.mirrorFor(path);
+    if (mirrors.fillCount(path) != fills) return false;
+  }
+  return true;
+}
+
+std::shared_ptr<const localsql::Translation> Query::translationFor(const QString& text,
+                                                                   const QString& folder) {
+  const TranslationCache::Entry* kept = session_.mirrors().translations().find(text, folder);
+  if (kept && tablesUnchanged(kept->tables)) return kept->translation;
+  return translate(text, folder);
+}
+
+void Query::open() {
+  if (active_) return;
+  const QString folder =
+      databaseName_.isEmpty() ? QString() : session_.resolveFolder(databaseName_);
+  const QString text = sql_.join(QLatin1Char('\n'));
+  LiftedText lifted = liftIntegerLiterals(text);
+  try {
+    translation_ = translationFor(lifted.text, folder);
+  } catch (const EngineError&) {
+    // The user's own text, so that a fault is reported where it stands there.
+    translation_ = translationFor(text, folder);
+    lifted = LiftedText{text, {}};
+  }
+  const localsql::Translation& t = *translation_;
+  MirrorCache& mirrors = session_.mirrors();
+  sqlite3* db = mirrors.connection();
+  sqlite3_stmt* stmt = mirrors.statement(t.sql);
+  // The statement stays with the cache: leave it reset whatever happens here.
+  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(stmt, sqlite3_reset);
+  QMap<QString, Value> values = params_;
+  for (std::size_t i = 0; i < lifted.values.size(); ++i)
+    values[liftedParameterName(i).toLower()] = Value::integer(lifted.values[i]);
+  for (const localsql::Parameter& p : t.parameters) {
+    const auto it = values.constFind(p.name.toLower());
+    if (it == values.constEnd())
+      throw EngineError(QStringLiteral("No value for parameter '%1'").arg(p.name),
+                        {ErrorCode::kGeneral});
+    const int index = sqlite3_bind_parameter_index(stmt, p.sqliteName.toUtf8().constData());
+    const Value& v = *it;
+    if (v.isNull())
+      sqlite3_bind_null(stmt, index);
+    else if (v.kind() == Value::Kind::Integer || v.kind() == Value::Kind::Logical)
+      sqlite3_bind_int64(stmt, index, v.rawInt());
+    else if (v.kind() == Value::Kind::Float)
+      sqlite3_bind_double(stmt, index, v.rawDouble());
+    else {
+      const QByteArray utf8 = v.toText().toUtf8();
+      sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+  }
+  std::vector<Record> rows;
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    Record r;
+    r.reserve(t.columns.size());
+    for (std::size_t c = 0; c < t.columns.size(); ++c)
+      r.push_back(columnValue(stmt, int(c), t.columns[c].type));
+    rows.push_back(std::move(r));
+  }
+  if (rc != SQLITE_DONE)
+    throw EngineError(QStringLiteral("Query failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))),
+                      {ErrorCode::kGeneral});
+  std::vector<FieldDef> fields;
+  for (std::size_t c = 0; c < t.columns.size(); ++c)
+    fields.push_back(resultField(t.columns[c], rows, int(c)));
+  load(std::move(fields), std::move(rows));
+  session_.registerDataset(this, folder);
+}
+
+}  // namespace tovantra::engine

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "engine/types/dataset.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace tovantra::engine {
+
+namespace localsql {
+struct Translation;
+}
+class QueryHost;
+
+// A Local SQL query over the tables of a folder (its database name: an alias or a folder path).
+// The text runs in SQLite over mirrors of the tables it names; the answer is read-only and held
+// in memory, with the engine's column names, blank rules and row order.
+class Query : public Dataset {
+ public:
+  explicit Query(QueryHost& session);
+  ~Query() override;
+
+  void setDatabaseName(const QString& name) { databaseName_ = name; }
+  const QString& databaseName() const { return databaseName_; }
+  QStringList& sql() { return sql_; }
+  void setSql(const QStringList& lines) { sql_ = lines; }
+  // Replaces line `index` of the text (0-based); lines are added when the text is shorter.
+  void setSqlLine(int index, const QString& line);
+
+  // Named parameters (":Phs" is set as "Phs"), compared without regard to case.
+  void setParam(const QString& name, const Value& value);
+  void clearParams() { params_.clear(); }
+
+  // Runs the text. Errors of translation or execution raise EngineError naming the problem.
+  void open() override;
+  void close() override;
+
+ protected:
+  QString displayName() const override;
+
+ private:
+  std::shared_ptr<const localsql::Translation> translationFor(const QString& text,
+                                                              const QString& folder);
+  std::shared_ptr<const localsql::Translation> translate(const QString& text,
+                                                         const QString& folder);
+  bool tablesUnchanged(const std::vector<std::pair<QString, int>>& tables);
+
+  QueryHost& session_;
+  QString databaseName_;
+  std::shared_ptr<const localsql::Translation> translation_;  // of the open text
+  QStringList sql_;
+  QMap<QString, Value> params_;  // by lower-case name
+};
+
+}  // namespace tovantra::engine

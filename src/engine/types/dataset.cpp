@@ -1,0 +1,130 @@
+#include "engine/types/dataset.h"
+
+#include "engine/types/engine_error.h"
+
+#include <numeric>
+
+namespace tovantra::engine {
+
+Dataset::~Dataset() = default;
+
+void Dataset::close() {
+  unload();
+}
+
+void Dataset::load(std::vector<FieldDef> fields, std::vector<Record> rows) {
+  fields_ = std::move(fields);
+  rows_ = std::move(rows);
+  active_ = true;
+  if (filterExpr_) filterExpr_->bind(fields_);
+  rebuildView();
+}
+
+void Dataset::unload() {
+  rows_.clear();
+  view_.clear();
+  cursor_ = -1;
+  active_ = false;
+}
+
+std::vector<int> Dataset::orderedRows() const {
+  std::vector<int> order(rows_.size());
+  std::iota(order.begin(), order.end(), 0);
+  return order;
+}
+
+void Dataset::rebuildView(int keepRow) {
+  view_.clear();
+  for (int row : orderedRows())
+    if (!filtered_ || !filterExpr_ || filterExpr_->matches(rows_[std::size_t(row)]))
+      view_.push_back(row);
+  cursor_ = view_.empty() ? -1 : 0;
+  if (keepRow >= 0) {
+    const auto it = std::find(view_.begin(), view_.end(), keepRow);
+    if (it != view_.end()) cursor_ = int(it - view_.begin());
+  }
+}
+
+void Dataset::requireActive(const char* operation) const {
+  if (!active_)
+    throw EngineError(QStringLiteral("Cannot perform this operation on a closed dataset: %1 (%2)")
+                          .arg(QLatin1String(operation), displayName()),
+                      {ErrorCode::kGeneral});
+}
+
+void Dataset::first() {
+  requireActive("First");
+  cursor_ = view_.empty() ? -1 : 0;
+}
+
+void Dataset::next() {
+  requireActive("Next");
+  if (cursor_ >= 0 && cursor_ < int(view_.size())) ++cursor_;
+}
+
+void Dataset::prior() {
+  requireActive("Prior");
+  if (cursor_ > 0) --cursor_;
+}
+
+void Dataset::last() {
+  requireActive("Last");
+  cursor_ = int(view_.size()) - 1;
+}
+
+bool Dataset::eof() const {
+  return !active_ || cursor_ < 0 || cursor_ >= int(view_.size());
+}
+bool Dataset::bof() const {
+  return !active_ || cursor_ <= 0;
+}
+
+void Dataset::moveTo(int position) {
+  requireActive("MoveBy");
+  cursor_ = view_.empty() ? -1 : std::clamp(position, 0, int(view_.size()) - 1);
+}
+
+int Dataset::currentRow() const {
+  return cursor_ >= 0 && cursor_ < int(view_.size()) ? view_[std::size_t(cursor_)] : -1;
+}
+
+int Dataset::fieldIndex(const QString& name) const {
+  for (std::size_t i = 0; i < fields_.size(); ++i)
+    if (fields_[i].name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
+  return -1;
+}
+
+int Dataset::fieldNumber(const QString& name) const {
+  const int i = fieldIndex(name);
+  if (i < 0)
+    throw EngineError(QStringLiteral("Field not found: %1").arg(name), {ErrorCode::kFieldNotFound});
+  return i;
+}
+
+const Value& Dataset::value(int field) const {
+  const int row = currentRow();
+  if (row < 0)
+    throw EngineError(QStringLiteral("No current record in %1").arg(displayName()),
+                      {ErrorCode::kGeneral});
+  const Record& rec = rows_[std::size_t(row)];
+  if (field < 0 || field >= int(rec.size()))
+    throw EngineError(
+        QStringLiteral("Field number %1 out of range in %2").arg(field + 1).arg(displayName()),
+        {ErrorCode::kFieldNotFound});
+  return rec[std::size_t(field)];
+}
+
+void Dataset::setFilter(const QString& text) {
+  std::unique_ptr<FilterExpr> expr = text.trimmed().isEmpty() ? nullptr : FilterExpr::parse(text);
+  if (expr && active_) expr->bind(fields_);
+  filterExpr_ = std::move(expr);
+  filterText_ = text;
+  if (active_) rebuildView(currentRow());
+}
+
+void Dataset::setFiltered(bool on) {
+  filtered_ = on;
+  if (active_) rebuildView(currentRow());
+}
+
+}  // namespace tovantra::engine

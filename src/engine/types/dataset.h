@@ -1,0 +1,87 @@
+#pragma once
+
+#include "engine/types/field_def.h"
+#include "engine/types/filter_expr.h"
+#include "engine/types/value.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace tovantra::engine {
+
+// The cursor that tables and queries share: rows held in memory, a view of them in the current
+// order under the current filter, and a current record. Grids and the staging code only use this.
+class Dataset {
+ public:
+  virtual ~Dataset();
+  Dataset(const Dataset&) = delete;
+  Dataset& operator=(const Dataset&) = delete;
+
+  virtual void open() = 0;
+  virtual void close();
+  bool active() const { return active_; }
+
+  void first();
+  void next();
+  void prior();
+  void last();
+  bool eof() const;  // past the last record, or no record at all
+  bool bof() const;
+  // Records under the current filter.
+  int recordCount() const { return int(view_.size()); }
+  int recNo() const { return cursor_; }  // 0-based position in the view; -1 when empty
+  void moveTo(int position);
+
+  const std::vector<FieldDef>& fields() const { return fields_; }
+  // Position of the field named `name` (without regard to case); -1 when there is none.
+  int fieldIndex(const QString& name) const;
+  // As fieldIndex, but a missing field raises "Field not found: NAME" (kFieldNotFound).
+  int fieldNumber(const QString& name) const;
+
+  // Values of the current record; a blank reads as "" or 0. No current record: EngineError.
+  const Value& value(int field) const;
+  const Value& value(const QString& name) const { return value(fieldNumber(name)); }
+  QString asString(const QString& name) const { return value(name).toText(); }
+  qint64 asInteger(const QString& name) const { return value(name).toInt(); }
+  double asFloat(const QString& name) const { return value(name).toDouble(); }
+  double asCurrency(const QString& name) const { return value(name).toDouble(); }
+  QDateTime asDateTime(const QString& name) const { return value(name).toDateTime(); }
+  bool isNull(const QString& name) const { return value(name).isNull(); }
+
+  // A filter text such as "Link_Phs=12" or "Name = 'A' AND Qty > 2"; applies while filtered().
+  // A text that does not parse raises EngineError when set.
+  void setFilter(const QString& text);
+  const QString& filter() const { return filterText_; }
+  void setFiltered(bool on);
+  bool filtered() const { return filtered_; }
+
+ protected:
+  Dataset() = default;
+  // Installs the rows of a freshly opened dataset and positions on the first record.
+  void load(std::vector<FieldDef> fields, std::vector<Record> rows);
+  void unload();
+  // Recomputes the view after a change of rows, order or filter, staying on `keepRow` if it is
+  // still visible.
+  void rebuildView(int keepRow = -1);
+  // Row order before filtering; the base class keeps the stored order.
+  virtual std::vector<int> orderedRows() const;
+  int currentRow() const;  // index into rows_ of the current record; -1 when none
+  void requireActive(const char* operation) const;
+  virtual QString displayName() const = 0;
+
+  std::vector<FieldDef> fields_;
+  std::vector<Record> rows_;
+  std::vector<int> view_;
+  int cursor_ = -1;
+  bool active_ = false;
+
+ private:
+  QString filterText_;
+  std::unique_ptr<FilterExpr> filterExpr_;
+  bool filtered_ = false;
+};
+
+}  // namespace tovantra::engine

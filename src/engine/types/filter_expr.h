@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/types/field_def.h"
+#include "engine/types/value.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace tovantra::engine {
+
+// A dataset filter: comparisons of fields with constants ("Link_Phs=12", "Name <> 'x'",
+// "Qty >= 2.5", "[Zip Code] = \"12\"", "Done = True", "Ref = ''" for blank fields), joined by
+// AND, OR and NOT with parentheses. Text compares with regard to case, as the engine's filters do;
+// a blank field equals '' and NULL and fails every other comparison.
+class FilterExpr {
+ public:
+  virtual ~FilterExpr() = default;
+  // Parses `text`; throws EngineError ("Filter expression incorrectly terminated", "Invalid
+  // filter: ...") naming the text.
+  static std::unique_ptr<FilterExpr> parse(const QString& text);
+  // Resolves field names against a dataset's fields; an unknown name raises "Field not found".
+  virtual void bind(const std::vector<FieldDef>& fields) = 0;
+  virtual bool matches(const Record& record) const = 0;
+};
+
+}  // namespace tovantra::engine
