@@ -136,23 +136,21 @@ QStringList Table::currentIndexFields() const {
       key << schema_.fields[std::size_t(i)].name;
     return key;
   }
-  for (const TableIndex& idx : secondary_)
-    if (idx.name.compare(indexName_, Qt::CaseInsensitive) == 0) return idx.fields;
-  return {};
+  const TableIndex* index = currentSecondaryIndex();
+  return index ? index->fields : QStringList();
+}
+
+const TableIndex* Table::currentSecondaryIndex() const {
+  return indexName_.isEmpty() ? nullptr : findIndexByName(secondary_, indexName_);
 }
 
 bool Table::currentIndexCaseInsensitive() const {
-  if (indexName_.isEmpty()) return false;
-  for (const TableIndex& idx : secondary_)
-    if (idx.name.compare(indexName_, Qt::CaseInsensitive) == 0) return idx.options.caseInsensitive;
-  return false;
+  const TableIndex* index = currentSecondaryIndex();
+  return index && index->options.caseInsensitive;
 }
 
 void Table::setIndexName(const QString& name) {
-  if (active_ && !name.isEmpty() &&
-      std::none_of(secondary_.begin(), secondary_.end(), [&](const TableIndex& i) {
-        return i.name.compare(name, Qt::CaseInsensitive) == 0;
-      }))
+  if (active_ && !name.isEmpty() && !findIndexByName(secondary_, name))
     throw EngineError(QStringLiteral("Index does not exist. Index: %1 of %2").arg(name, tableName_),
                       {ErrorCode::kGeneral});
   indexName_ = name;
@@ -178,10 +176,8 @@ std::vector<int> Table::orderedRows() const {
     if (i >= 0) cols.push_back(i);
   }
   if (cols.empty()) return order;
-  bool descending = false;
-  for (const TableIndex& idx : secondary_)
-    if (!indexName_.isEmpty() && idx.name.compare(indexName_, Qt::CaseInsensitive) == 0)
-      descending = idx.options.descending;
+  const TableIndex* index = currentSecondaryIndex();
+  const bool descending = index && index->options.descending;
   const bool ci = currentIndexCaseInsensitive();
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
     for (int c : cols) {

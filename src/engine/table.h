@@ -86,6 +86,8 @@ class Table : public Dataset {
  private:
   QStringList currentIndexFields() const;
   bool currentIndexCaseInsensitive() const;
+  // The current index when it is a secondary one; nullptr for the primary key or field names.
+  const TableIndex* currentSecondaryIndex() const;
   void resolvePath();
   void lockFile();
   void reload();

@@ -79,11 +79,7 @@ void Table::addIndex(const QString& name, const QString& fields, const IndexOpti
   if (!wasActive) resolvePath();
   requireSoleUse("AddIndex");
   std::vector<TableIndex> own = readOwnIndexes(path_);
-  const auto sameName = [&](const TableIndex& i) {
-    return i.name.compare(name, Qt::CaseInsensitive) == 0;
-  };
-  if (name.isEmpty() || std::any_of(own.begin(), own.end(), sameName) ||
-      std::any_of(secondary_.begin(), secondary_.end(), sameName))
+  if (name.isEmpty() || findIndexByName(own, name) || findIndexByName(secondary_, name))
     throw EngineError(QStringLiteral("Index already exists: %1 of %2").arg(name, tableName_),
                       {ErrorCode::kGeneral});
   TableIndex idx{name, {}, options};
@@ -112,9 +108,7 @@ void Table::deleteIndex(const QString& name) {
   if (!active_) resolvePath();
   requireSoleUse("DeleteIndex");
   std::vector<TableIndex> own = readOwnIndexes(path_);
-  const auto sameName = [&](const TableIndex& i) {
-    return i.name.compare(name, Qt::CaseInsensitive) == 0;
-  };
+  const auto sameName = [&](const TableIndex& i) { return sameIndexName(i, name); };
   const auto it = std::find_if(own.begin(), own.end(), sameName);
   if (it == own.end())
     throw EngineError(QStringLiteral("Index does not exist. Index: %1 of %2").arg(name, tableName_),

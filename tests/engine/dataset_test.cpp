@@ -273,3 +273,26 @@ TEST_F(DatasetTest, BatchMoveStopsAtTheFirstBadRow) {
   dest->open();
   EXPECT_EQ(column(*dest, "Name"), std::vector<QString>{"Rough"});
 }
+
+// A date, time or timestamp set as a query parameter compares with the column it meets, the way
+// a whole number does: the value is bound in the form the mirrors keep such columns in.
+TEST_F(DatasetTest, DateTimeAndTimestampParametersMatchTheirColumns) {
+  writeTable(path("EVERY.DB"), everyTypeSchema(), everyTypeRecords());
+  struct Case {
+    const char* where;
+    Value value;
+  } cases[] = {
+      {"Day = :V", Value::date(QDate(2024, 2, 29))},
+      {"At = :V", Value::time(QTime(13, 45, 7, 250))},
+      {"Stamp = :V", Value::timestamp(QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59)))},
+      {"Day > :V", Value::date(QDate(2000, 1, 1))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    auto q = query(QStringLiteral("SELECT ID FROM every.db WHERE ") + QLatin1String(c.where));
+    q->setParam(QStringLiteral("V"), c.value);
+    q->open();
+    ASSERT_EQ(q->recordCount(), 1);
+    EXPECT_EQ(q->asInteger(QStringLiteral("ID")), 2);
+  }
+}

@@ -3,6 +3,7 @@
 #include "engine/paradox/paradox_table.h"
 #include "engine/sql/localsql/collations.h"
 #include "engine/sql/localsql/mirror_schema.h"
+#include "engine/sql/sqlite_bind.h"
 #include "engine/types/engine_error.h"
 #include "engine/types/path_key.h"
 
@@ -35,45 +36,6 @@ class Statement {
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
 };
-
-void bindValue(sqlite3_stmt* stmt, int index, const FieldDef& f, const Value& v) {
-  if (v.isNull()) {
-    sqlite3_bind_null(stmt, index);
-    return;
-  }
-  switch (f.type) {
-    case FieldType::Date:
-    case FieldType::Time:
-    case FieldType::Timestamp: {
-      const QString text = f.type == FieldType::Date ? localsql::mirrorDateText(v.toDate())
-                           : f.type == FieldType::Time
-                               ? localsql::mirrorTimeText(v.toTime())
-                               : localsql::mirrorTimestampText(v.toDateTime());
-      const QByteArray utf8 = text.toUtf8();
-      sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-      return;
-    }
-    default:
-      break;
-  }
-  switch (v.kind()) {
-    case Value::Kind::Integer:
-    case Value::Kind::Logical:
-      sqlite3_bind_int64(stmt, index, v.rawInt());
-      return;
-    case Value::Kind::Float:
-      sqlite3_bind_double(stmt, index, v.rawDouble());
-      return;
-    case Value::Kind::Binary:
-      sqlite3_bind_blob(stmt, index, v.bytes().constData(), int(v.bytes().size()),
-                        SQLITE_TRANSIENT);
-      return;
-    default: {
-      const QByteArray utf8 = v.toText().toUtf8();
-      sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-    }
-  }
-}
 
 // Most alpha fields hold plain ASCII, whose bytes are their UTF-8 text: bound as they stand,
 // without a detour through a decoded value (filling a mirror is most of a first query's time).
@@ -186,7 +148,8 @@ void MirrorCache::fill(const QString& dbPath, Entry& entry) {
       sqlite3_bind_null(insert.get(), 1);
       for (std::size_t i = 0; i < fields.size(); ++i)
         if (!bindPlainText(insert.get(), int(i) + 2, fields[i], file, bytes, int(i)))
-          bindValue(insert.get(), int(i) + 2, fields[i], file.decodeValue(bytes, int(i)));
+          bindSqliteValue(insert.get(), int(i) + 2, file.decodeValue(bytes, int(i)),
+                          fields[i].type);
       if (sqlite3_step(insert.get()) != SQLITE_DONE)
         sqliteFailure(db_, QStringLiteral("Cannot mirror %1").arg(dbPath));
       return true;

@@ -6,6 +6,7 @@
 #include "engine/sql/localsql/translator.h"
 #include "engine/sql/mirror_cache.h"
 #include "engine/sql/query_host.h"
+#include "engine/sql/sqlite_bind.h"
 #include "engine/types/engine_error.h"
 
 #include <QDir>
@@ -16,16 +17,6 @@
 namespace tovantra::engine {
 
 namespace {
-
-// Splits an ":ALIAS:name" table reference into its alias and name.
-bool splitAliasPrefix(const QString& written, QString& alias, QString& name) {
-  if (!written.startsWith(QLatin1Char(':'))) return false;
-  const qsizetype end = written.indexOf(QLatin1Char(':'), 1);
-  if (end < 0) return false;
-  alias = written.mid(1, end - 1);
-  name = written.mid(end + 1);
-  return true;
-}
 
 Value columnValue(sqlite3_stmt* stmt, int col, const std::optional<FieldType>& type) {
   switch (sqlite3_column_type(stmt, col)) {
@@ -113,7 +104,7 @@ std::shared_ptr<const localsql::Translation> Query::translate(const QString& tex
   TranslationCache::Entry entry;
   const localsql::TableResolver resolve = [&](const QString& written) {
     QString alias, name = written, dir = folder;
-    if (splitAliasPrefix(written, alias, name)) dir = session_.resolveFolder(alias);
+    if (localsql::splitAliasPrefix(written, alias, name)) dir = session_.resolveFolder(alias);
     const QString file = QDir::fromNativeSeparators(name);
     if (file.contains(QLatin1Char('/'))) dir = QDir(dir).absoluteFilePath(QFileInfo(file).path());
     const QString path = session_.tablePath(dir, QFileInfo(file).fileName());
@@ -177,17 +168,7 @@ void Query::open() {
       throw EngineError(QStringLiteral("No value for parameter '%1'").arg(p.name),
                         {ErrorCode::kGeneral});
     const int index = sqlite3_bind_parameter_index(stmt, p.sqliteName.toUtf8().constData());
-    const Value& v = *it;
-    if (v.isNull())
-      sqlite3_bind_null(stmt, index);
-    else if (v.kind() == Value::Kind::Integer || v.kind() == Value::Kind::Logical)
-      sqlite3_bind_int64(stmt, index, v.rawInt());
-    else if (v.kind() == Value::Kind::Float)
-      sqlite3_bind_double(stmt, index, v.rawDouble());
-    else {
-      const QByteArray utf8 = v.toText().toUtf8();
-      sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-    }
+    bindSqliteValue(stmt, index, *it);
   }
   std::vector<Record> rows;
   int rc;

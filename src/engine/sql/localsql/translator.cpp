@@ -157,12 +157,19 @@ QString emitStatement(SelectStatement& s, const Scope& scope, const TranslateOpt
 
 }  // namespace
 
+bool splitAliasPrefix(const QString& written, QString& alias, QString& name) {
+  if (!written.startsWith(u':')) return false;
+  const qsizetype end = written.indexOf(u':', 1);
+  if (end < 0) return false;
+  alias = written.mid(1, end - 1);
+  name = written.mid(end + 1);
+  return true;
+}
+
 QString tableBaseName(const QString& nameAsWritten) {
   QString name = nameAsWritten.trimmed();
-  if (name.startsWith(u':')) {
-    const qsizetype end = name.indexOf(u':', 1);
-    if (end > 0) name = name.mid(end + 1);
-  }
+  QString alias;
+  splitAliasPrefix(QString(name), alias, name);
   const qsizetype slash = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
   if (slash >= 0) name = name.mid(slash + 1);
   if (name.endsWith(QStringLiteral(".db"), Qt::CaseInsensitive)) name.chop(3);

@@ -71,6 +71,10 @@ Translation translate(const QString& localSql, const TableResolver& resolve,
 // text; throws EngineError on a syntax error). mirrorName is left empty.
 std::vector<TableReference> referencedTables(const QString& localSql);
 
+// Splits a table reference written ":ALIAS:name" into its alias and name; false (and both left
+// alone) when the reference has no alias prefix.
+bool splitAliasPrefix(const QString& written, QString& alias, QString& name);
+
 // The file's base name of a table name as written: alias prefix (":ALIAS:"), folders and a
 // ".db" extension removed ("qntv_prd.db" -> "qntv_prd", ":WORK:x.DB" -> "x").
 QString tableBaseName(const QString& nameAsWritten);
