@@ -233,7 +233,7 @@ void TtoVTmainFrm::FormClose() {
 
 void TtoVTmainFrm::FormDestroy() {
   if (AppRec.myTemp != AppRec.TempDir && !AppRec.myTemp.isEmpty()) {
-    platform::deleteFiles(AppRec.myTemp + "/*.*");
+    core::FlushStagingFolder(AppRec.myTemp);
     core::WriteDebugLog("Flushed myTemp " + AppRec.myTemp);
   }
   core::WriteDebugLog("----<<Form Destroy done.");

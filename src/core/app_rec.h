@@ -30,6 +30,7 @@ struct TExportRec {
 
 struct TAppRec {
   QString AppPath;
+  QString SettingsFile;  // toVANTRA.INI: beside the program, or in the user's configuration folder
   QString TempDir;
   QString myTemp;
   QString PrivDir;

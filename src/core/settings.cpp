@@ -1,8 +1,10 @@
 #include "core/settings.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "core/export_log.h"
+#include "core/staging_folder.h"
 #include "platform/ini_file.h"
 #include "platform/text_file.h"
 
@@ -26,7 +28,28 @@ void resetSettings(TAppRec& app) {
 }  // namespace
 
 QString SettingsFilePath(const TAppRec& app) {
-  return app.AppPath + "/" + kSettingsFileName;
+  return app.SettingsFile.isEmpty() ? app.AppPath + "/" + kSettingsFileName : app.SettingsFile;
+}
+
+QString ChooseSettingsFile(const QString& beside, const QString& userCopy, bool besideWritable) {
+  if (QFileInfo(userCopy).isFile()) return userCopy;
+  if (besideWritable) return beside;
+  if (!platform::forceFolders(QFileInfo(userCopy).path())) return beside;
+  // The settings shipped beside the program are where the user's own copy starts from.
+  if (QFileInfo(beside).isFile()) QFile::copy(beside, userCopy);
+  return userCopy;
+}
+
+QString LocateSettingsFile(const QString& appPath, const QString& exeBase,
+                           const platform::EnvLookup& env) {
+  const QString beside = appPath + "/" + kSettingsFileName;
+  const QString config = platform::userConfigFolder(env);
+  if (config.isEmpty()) return beside;
+  const QString userCopy = config + "/" + exeBase + "/" + kSettingsFileName;
+  const QFileInfo besideInfo(beside);
+  const bool writable =
+      platform::canWriteIn(appPath) && (!besideInfo.exists() || besideInfo.isWritable());
+  return ChooseSettingsFile(beside, userCopy, writable);
 }
 
 void InitAppRec(TAppRec& app, const AppPlace& place, DebugLog& log) {
@@ -34,9 +57,9 @@ void InitAppRec(TAppRec& app, const AppPlace& place, DebugLog& log) {
   app.AppPath = platform::withoutTrailingSeparator(exe.absolutePath());
   log.Open(app.AppPath + "/DEBUG.LOG");
   const QString exeBase = exe.completeBaseName();
+  app.SettingsFile = LocateSettingsFile(app.AppPath, exeBase, place.Env);
   app.TempDir = platform::temporaryFolder(place.Env);
-  app.myTemp = app.TempDir + "/" + exeBase;
-  if (!platform::folderExists(app.myTemp)) platform::forceFolders(app.myTemp);
+  app.myTemp = MakeStagingFolder(app.TempDir, exeBase);
   app.PrivDir = app.AppPath + "/Priv";
   app.myPriv = app.PrivDir + "/" + exeBase;
   resetSettings(app);

@@ -1,4 +1,4 @@
-// The settings file "toVANTRA.INI" beside the executable and the working folders.
+// The settings file "toVANTRA.INI" and the working folders.
 #pragma once
 
 #include <QString>
@@ -7,6 +7,7 @@
 #include "core/app_rec.h"
 #include "core/debug_log.h"
 #include "core/reporter.h"
+#include "core/staging_folder.h"
 #include "platform/folders.h"
 
 namespace tovantra::core {
@@ -19,7 +20,17 @@ struct AppPlace {
   platform::EnvLookup Env;
 };
 
+// The settings file that InitAppRec settled on (beside the executable before that).
 QString SettingsFilePath(const TAppRec& app);
+
+// Where the settings file lives: beside the program, as always, where the program may write
+// there; otherwise in the user's configuration folder (<config>/<exeBase>/toVANTRA.INI),
+// starting as a copy of the file beside the program. Once the user's copy exists it is the one
+// read, so that settings saved there are found again.
+QString LocateSettingsFile(const QString& appPath, const QString& exeBase,
+                           const platform::EnvLookup& env);
+// The choice itself, given whether the file beside the program can be written.
+QString ChooseSettingsFile(const QString& beside, const QString& userCopy, bool besideWritable);
 
 // Derives the folders (creating the staging folder), sets the defaults, opens the debug log
 // beside the executable and reads the settings file.

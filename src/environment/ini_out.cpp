@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include "environment/registry_values.h"
+
 namespace tovantra::environment {
 
 void TIniOut::setFileName(const QString& name) {
@@ -19,9 +21,8 @@ void TIniOut::setFileName(const QString& name) {
 QString TIniOut::ReadRegString(const QString& keyPath, const QString& valueName,
                                const QString& defaultValue) const {
   platform::RegAccessor accessor(registry_);
-  if (OpenRegKey(accessor, keyPath) && accessor.valueExists(valueName))
-    return accessor.readString(valueName);
-  return defaultValue;
+  if (!OpenRegKey(accessor, keyPath)) return defaultValue;
+  return ReadStringOr(accessor, valueName, defaultValue);
 }
 
 bool TIniOut::OpenRegKey(platform::RegAccessor& accessor, const QString& keyPath) const {

@@ -19,8 +19,8 @@ class TIniOut {
   QStringList Items;
   platform::TRegRoots RegistryRoot = platform::TRegRoots::CURRENT_USER;
 
-  // The string value, or `defaultValue` when the key or the value is missing. A value that
-  // holds no string raises platform::RegistryError.
+  // The string value, or `defaultValue` when the key or the value is missing or holds no
+  // string (that one is logged).
   QString ReadRegString(const QString& keyPath, const QString& valueName,
                         const QString& defaultValue) const;
   bool OpenRegKey(platform::RegAccessor& accessor, const QString& keyPath) const;

@@ -30,7 +30,7 @@ class ProjectCatalogue {
 
   engine::Query& query() { return query_; }
   TOpenRec& OpenRec() { return openRec_; }
-  QString SystemFolder() const { return rec_.DataPath + "/System"; }
+  QString SystemFolder() const { return SystemFolderOf(rec_.DataPath); }
 
   void ClearOpenRec();
   // Closes the query and opens it again on the catalogue of DataPath; engine errors pass on.

@@ -1,6 +1,7 @@
 #include "environment/project_spaces.h"
 
 #include "environment/quantiv_registry.h"
+#include "environment/registry_values.h"
 #include "platform/folders.h"
 
 namespace tovantra::environment {
@@ -9,17 +10,13 @@ namespace {
 
 QStringList storedSpaces(const platform::Registry& registry, const QString& userName) {
   QStringList paths;
-  try {
-    platform::RegAccessor accessor(registry);
-    accessor.setRootKey(platform::TRegRoots::LOCAL_MACHINE);
-    const QString key = "Software\\Corvane Software Corp.\\Quantiv\\2.0\\users\\" + userName;
-    if (!accessor.openKey(key + "\\MRUList", false)) return paths;
-    for (int n = 1; n <= 4; ++n) {
-      const QString path = accessor.readString(QString("PATH%1").arg(n));
-      if (!path.isEmpty()) paths << path;
-    }
-  } catch (const std::exception&) {
-    // A damaged entry ends the list; the current space is offered all the same.
+  platform::RegAccessor accessor(registry);
+  accessor.setRootKey(platform::TRegRoots::LOCAL_MACHINE);
+  const QString key = "Software\\Corvane Software Corp.\\Quantiv\\2.0\\users\\" + userName;
+  if (!accessor.openKey(key + "\\MRUList", false)) return paths;
+  for (int n = 1; n <= 4; ++n) {
+    const QString path = ReadStringOr(accessor, QString("PATH%1").arg(n));
+    if (!path.isEmpty()) paths << registry.drives().toLocal(path);
   }
   return paths;
 }
@@ -44,7 +41,8 @@ QString SpaceCandidate(const QString& text) {
 }
 
 bool IsProjectSpace(const QString& folder) {
-  return platform::folderExists(folder + "/System") && platform::folderExists(folder + "/Projects");
+  return platform::folderExists(SystemFolderOf(folder)) &&
+         platform::folderExists(folder + "/Projects");
 }
 
 }  // namespace tovantra::environment

@@ -16,8 +16,8 @@ struct ProjectSpaceChoice {
 };
 
 // The stored spaces (PATH1 to PATH4 of the user's MRUList key, in that order, empty ones left
-// out), then the current data path unless it is among them. Registry errors end the reading
-// quietly: what was read before still counts.
+// out, drive-letter paths mapped through the registry's drives), then the current data path unless
+// it is among them. A damaged entry is logged and left out; the others still count.
 ProjectSpaceChoice ProjectSpaces(const platform::Registry& registry, const TQuantivRec& rec);
 
 // The folder a typed or chosen entry stands for: the text without a trailing separator.

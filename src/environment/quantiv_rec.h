@@ -16,6 +16,11 @@ struct TLabelRec {
   QString Labor1, Labor2;
 };
 
+// The folder of a project space (or of the program) that holds the system tables.
+inline QString SystemFolderOf(const QString& dataPath) {
+  return dataPath + "/System";
+}
+
 struct TQuantivRec {
   QString DataPath;  // root of the project space, without a trailing separator
   QString UserName;

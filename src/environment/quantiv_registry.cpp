@@ -1,5 +1,6 @@
 #include "environment/quantiv_registry.h"
 
+#include "environment/registry_values.h"
 #include "platform/folders.h"
 
 namespace tovantra::environment {
@@ -39,7 +40,7 @@ QString readSystemValue(const platform::Registry& registry, const QString& name)
   platform::RegAccessor accessor(registry);
   accessor.setRootKey(platform::TRegRoots::LOCAL_MACHINE);
   QString result;
-  if (accessor.openKey(SystemKeyPath(), false)) result = accessor.readString(name);
+  if (accessor.openKey(SystemKeyPath(), false)) result = ReadStringOr(accessor, name);
   accessor.closeKey();
   return result;
 }
@@ -59,16 +60,14 @@ void ResetQuantivRec(TQuantivRec& rec) {
   rec = TQuantivRec{};
   rec.ProjectShortName = keptShortName;
   rec.SystemName = "QuantivSystem";
-  // Provisional only: LocateDataPath always follows and reads the real labels.
-  rec.Labels = {"Location", "Drawing",  "Section", "Notes",    "Contact1", "Contact2",
-                "Contact3", "Contact4", "Phase",   "Revision", "Phase2",   "Revision2",
-                "Markup",   "Fee",      "Direct",  "Indirect", "Direct",   "Indirect"};
+  // LocateDataPath follows and reads the user's labels; until then they read as their defaults.
+  for (const LabelRow& row : kLabels) rec.Labels.*row.field = row.fallback;
 }
 
 QString ReadDataPath(const platform::Registry& registry) {
   QString path = readSystemValue(registry, "DATAPATH");
   if (path.endsWith('\\') || (path.endsWith('/') && path.size() > 1)) path.chop(1);
-  return path;
+  return registry.drives().toLocal(path);
 }
 
 QString ReadLastUser(const platform::Registry& registry) {
@@ -79,11 +78,11 @@ void LocateDataPath(TQuantivRec& rec, const platform::Registry& registry,
                     const QString& programFolder) {
   rec.DataPath = ReadDataPath(registry);
   rec.UserName = ReadLastUser(registry);
-  if (!platform::folderExists(rec.DataPath + "/System")) {
+  if (!platform::folderExists(SystemFolderOf(rec.DataPath))) {
     rec.DataPath = programFolder;
     const QString parent = programFolder + "/..";
-    if (!platform::folderExists(programFolder + "/System") &&
-        platform::folderExists(parent + "/System"))
+    if (!platform::folderExists(SystemFolderOf(programFolder)) &&
+        platform::folderExists(SystemFolderOf(parent)))
       rec.DataPath = parent;
   }
   LoadLabels(rec.Labels, MakeLabelReader(registry));

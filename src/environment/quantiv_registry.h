@@ -15,7 +15,8 @@ QString LabelsKeyPath();  // kQuantivKey + "Labels"
 
 void ResetQuantivRec(TQuantivRec& rec);
 
-// DATAPATH without one trailing separator; empty when the key or the value is missing.
+// DATAPATH without one trailing separator; empty when the key or the value is missing, or when
+// the value holds no text (logged). A drive-letter path is mapped through the registry's drives.
 QString ReadDataPath(const platform::Registry& registry);
 QString ReadLastUser(const platform::Registry& registry);
 

@@ -4,6 +4,7 @@
 #include "engine/table.h"
 #include "engine/types/engine_error.h"
 #include "environment/quantiv_registry.h"
+#include "environment/registry_values.h"
 
 namespace tovantra::environment {
 
@@ -31,7 +32,7 @@ void readUserRow(engine::Table& users, TQuantivRec& rec) {
 
 void FillmyUser(engine::Session& session, TQuantivRec& rec, core::Reporter& reporter) {
   engine::Table users(session);
-  const QString folder = rec.DataPath + "/System";
+  const QString folder = SystemFolderOf(rec.DataPath);
   users.setDatabaseName(folder);
   core::WriteDebugLog("FillmyUser DataBaseName = " + folder);
   try {
@@ -54,7 +55,7 @@ void FillMRU(const platform::Registry& registry, TQuantivRec& rec) {
   accessor.setRootKey(platform::TRegRoots::LOCAL_MACHINE);
   if (!accessor.openKey(QString(kQuantivKey) + "USERS\\" + rec.UserName + "\\MRULIST", false))
     return;
-  for (int n = 1; n <= 5; ++n) rec.MRU[n] = accessor.readString(QString("MRU%1").arg(n));
+  for (int n = 1; n <= 5; ++n) rec.MRU[n] = ReadStringOr(accessor, QString("MRU%1").arg(n));
   accessor.closeKey();
 }
 

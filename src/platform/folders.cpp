@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace tovantra::platform {
 
@@ -31,6 +35,39 @@ QString temporaryFolder(const EnvLookup& env) {
     if (!value.isEmpty()) return withoutTrailingSeparator(value);
   }
   return withoutTrailingSeparator(QDir::tempPath());
+}
+
+bool sharedFolder(const QString& path) {
+  return QFileInfo(path).permission(QFile::WriteOther);
+}
+
+bool forcePrivateFolder(const QString& path) {
+  if (!folderExists(path)) {
+    if (!forceFolders(path)) return false;
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  const QFileInfo info(path);
+  return info.isDir() && !info.isSymLink() && info.ownerId() == uint(geteuid()) &&
+         !sharedFolder(path);
+}
+
+QString loginName() {
+  if (const passwd* entry = getpwuid(geteuid()); entry && entry->pw_name && *entry->pw_name)
+    return QString::fromLocal8Bit(entry->pw_name);
+  return QString::number(geteuid());
+}
+
+QString userConfigFolder(const EnvLookup& env) {
+  const QString xdg = env("XDG_CONFIG_HOME");
+  if (QDir::isAbsolutePath(xdg)) return withoutTrailingSeparator(xdg);
+  const QString home = env("HOME");
+  return home.isEmpty() ? QString() : withoutTrailingSeparator(home) + "/.config";
+}
+
+bool canWriteIn(const QString& folder) {
+  if (!folderExists(folder)) return false;
+  QTemporaryFile probe(folder + "/.write-probe-XXXXXX");
+  return probe.open();
 }
 
 int deleteFiles(const QString& mask) {

@@ -23,6 +23,23 @@ QString withoutTrailingSeparator(const QString& path);
 // staging folder at the file-system root.
 QString temporaryFolder(const EnvLookup& env);
 
+// Whether users other than the owner may create files in the folder, as in /tmp.
+bool sharedFolder(const QString& path);
+
+// Creates the folder for the current user alone (owner-only permissions) unless it exists;
+// true when it then exists, belongs to the current user and is not shared.
+bool forcePrivateFolder(const QString& path);
+
+// The current user's login name; the numeric user id when the name is unknown.
+QString loginName();
+
+// The user's configuration folder: XDG_CONFIG_HOME, else ~/.config; empty when neither is set.
+QString userConfigFolder(const EnvLookup& env);
+
+// Whether the program may create and replace files in the folder (tried, not guessed from the
+// permission bits).
+bool canWriteIn(const QString& folder);
+
 // Deletes the files matching a mask such as "<folder>/*.*", leaving out folders and hidden or
 // special files; a file that cannot be deleted is skipped. Returns the number deleted.
 int deleteFiles(const QString& mask);

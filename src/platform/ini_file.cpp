@@ -56,6 +56,11 @@ QStringList currentLines(const QString& path) {
   return readLines(path).value_or(QStringList{});
 }
 
+// The file as it stands, so that a write keeps its encoding and line ends.
+TextContent currentText(const QString& path) {
+  return readText(path).value_or(TextContent{});
+}
+
 }  // namespace
 
 bool parseProfileInteger(const QString& text, int& value) {
@@ -117,7 +122,8 @@ QStringList IniFile::ReadSections() const {
 }
 
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
-  QStringList lines = currentLines(path_);
+  TextContent text = currentText(path_);
+  QStringList& lines = text.lines;
   const SectionSpan span = findSection(lines, section);
   if (span.header < 0) {
     lines << "[" + section + "]" << key + "=" + value;
@@ -129,7 +135,7 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     while (insertAt > span.header + 1 && lines[insertAt - 1].trimmed().isEmpty()) --insertAt;
     lines.insert(insertAt, key + "=" + value);
   }
-  writeLinesOrThrow(path_, lines);
+  writeTextOrThrow(path_, text);
 }
 
 void IniFile::WriteInteger(const QString& section, const QString& key, int value) {

@@ -6,6 +6,8 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include "platform/windows1252.h"
+
 namespace tovantra::platform {
 
 namespace {
@@ -277,7 +279,7 @@ class RegFileParser {
       text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()),
                                 bytes.size() / 2);
     } else {
-      text = QString::fromLatin1(bytes);
+      text = decodeWindows1252(bytes);
     }
     const int nul = text.indexOf(QChar(0));
     return nul < 0 ? text : text.left(nul);
@@ -310,7 +312,7 @@ Registry Registry::fromFile(const QString& path) {
     QStringDecoder utf8(QStringDecoder::Utf8);
     text = utf8(bytes);
     // Version 4 exports are in the ANSI code page, which is rarely valid UTF-8.
-    if (utf8.hasError()) text = QString::fromLatin1(bytes);
+    if (utf8.hasError()) text = decodeWindows1252(bytes);
   }
   if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
   return fromText(text, path);
@@ -356,6 +358,15 @@ const RegValue* Registry::value(TRegRoots root, const QString& keyPath, const QS
 bool RegAccessor::openKey(const QString& keyPath, bool /*canCreate*/) {
   path_ = keyPath;
   open_ = registry_.keyExists(root_, keyPath);
+  if (!open_ && root_ == TRegRoots::LOCAL_MACHINE) {
+    const QString clean = keyPath.startsWith('\\') ? keyPath.mid(1) : keyPath;
+    const QString software = "SOFTWARE\\";
+    if (clean.startsWith(software, Qt::CaseInsensitive)) {
+      const QString view32 = software + "WOW6432Node\\" + clean.mid(software.size());
+      open_ = registry_.keyExists(root_, view32);
+      if (open_) path_ = view32;
+    }
+  }
   return open_;
 }
 
@@ -376,8 +387,7 @@ QString locateRegistryFile(const EnvLookup& env, const QString& programFolder) {
   if (!named.isEmpty()) return named;
   const QString beside = programFolder + "/registry.reg";
   if (QFileInfo(beside).isFile()) return beside;
-  QString prefix = env("WINEPREFIX");
-  if (prefix.isEmpty() && !env("HOME").isEmpty()) prefix = env("HOME") + "/.wine";
+  const QString prefix = winePrefix(env);
   const QString wine = prefix + "/system.reg";
   if (!prefix.isEmpty() && QFileInfo(wine).isFile()) return wine;
   return QString();
@@ -385,7 +395,9 @@ QString locateRegistryFile(const EnvLookup& env, const QString& programFolder) {
 
 Registry loadRegistry(const EnvLookup& env, const QString& programFolder) {
   const QString path = locateRegistryFile(env, programFolder);
-  return path.isEmpty() ? Registry() : Registry::fromFile(path);
+  Registry registry = path.isEmpty() ? Registry() : Registry::fromFile(path);
+  registry.setDrives(wineDrives(env));
+  return registry;
 }
 
 }  // namespace tovantra::platform

@@ -9,6 +9,7 @@
 #include <exception>
 #include <string>
 
+#include "platform/drive_map.h"
 #include "platform/folders.h"
 
 namespace tovantra::platform {
@@ -57,6 +58,10 @@ class Registry {
   bool keyExists(TRegRoots root, const QString& keyPath) const;
   const RegValue* value(TRegRoots root, const QString& keyPath, const QString& name) const;
 
+  // What the drive letters of the paths stored here stand for: a Wine prefix's drives, or none.
+  const DriveMap& drives() const { return drives_; }
+  void setDrives(DriveMap drives) { drives_ = std::move(drives); }
+
  private:
   using Values = QMap<QString, RegValue>;  // by lower-case value name
   static QString keyId(TRegRoots root, const QString& keyPath);
@@ -64,6 +69,7 @@ class Registry {
   void deleteKey(TRegRoots root, const QString& keyPath);
 
   QHash<QString, Values> keys_;  // by root number and lower-case path
+  DriveMap drives_;
 
   friend class RegFileParser;
 };
@@ -76,9 +82,13 @@ class RegAccessor {
   void setRootKey(TRegRoots root) { root_ = root; }
   TRegRoots rootKey() const { return root_; }
   // Opens `keyPath` (a leading '\' is allowed). This registry is read-only, so a missing key
-  // stays missing whether or not creation is asked for.
+  // stays missing whether or not creation is asked for. A missing LOCAL_MACHINE\SOFTWARE key is
+  // looked for in the 32-bit view (SOFTWARE\WOW6432Node), where a 64-bit Windows or Wine keeps
+  // the keys of 32-bit programs such as the estimating application.
   bool openKey(const QString& keyPath, bool canCreate);
   void closeKey() { open_ = false; }
+  // The open key's path as given to openKey, for messages that name a value.
+  const QString& currentPath() const { return path_; }
   bool valueExists(const QString& name) const;
   // The value as text: "" when it is missing; RegistryError when it holds no string.
   QString readString(const QString& name) const;
@@ -94,8 +104,9 @@ class RegAccessor {
 // the system.reg of the Wine prefix (WINEPREFIX, else ~/.wine); empty when there is none.
 QString locateRegistryFile(const EnvLookup& env, const QString& programFolder);
 
-// The registry of that file; an empty registry when there is no file. Throws RegistryError for
-// a damaged file.
+// The registry of that file, its drive letters mapped through the Wine prefix's drives when
+// there is a prefix; an empty registry when there is no file. Throws RegistryError for a damaged
+// file.
 Registry loadRegistry(const EnvLookup& env, const QString& programFolder);
 
 }  // namespace tovantra::platform

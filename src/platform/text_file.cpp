@@ -7,6 +7,8 @@
 #include <QStringDecoder>
 #include <cstdio>
 
+#include "platform/windows1252.h"
+
 namespace tovantra::platform {
 
 WriteError::WriteError(const QString& path)
@@ -15,37 +17,74 @@ WriteError::WriteError(const QString& path)
       path_(path),
       message_(QString::fromStdString(what())) {}
 
-QString decodeText(const QByteArray& bytes) {
+QString decodeText(const QByteArray& bytes, TextEncoding* encoding) {
+  TextEncoding found = TextEncoding::Utf8;
   QByteArrayView view(bytes);
-  if (view.startsWith("\xEF\xBB\xBF")) view = view.sliced(3);
+  if (view.startsWith("\xEF\xBB\xBF")) {
+    view = view.sliced(3);
+    found = TextEncoding::Utf8WithBom;
+  }
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = utf8.decode(view);
-  if (!utf8.hasError()) return text;
-  return QString::fromLatin1(view.data(), view.size());
+  if (utf8.hasError()) {
+    text = decodeWindows1252(view);
+    found = TextEncoding::Windows1252;
+  }
+  if (encoding) *encoding = found;
+  return text;
+}
+
+std::optional<TextContent> readText(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) return std::nullopt;
+  TextContent content;
+  const QString text = decodeText(bytes, &content.format.encoding);
+  if (!bytes.contains("\r\n") && bytes.contains('\n')) content.format.lineEnd = "\n";
+  content.lines = text.split('\n');
+  if (!content.lines.isEmpty() && content.lines.last().isEmpty()) content.lines.removeLast();
+  for (QString& line : content.lines) {
+    if (line.endsWith('\r')) line.chop(1);
+  }
+  return content;
 }
 
 std::optional<QStringList> readLines(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QString text = decodeText(file.readAll());
-  if (file.error() != QFileDevice::NoError) return std::nullopt;
-  QStringList lines = text.split('\n');
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  for (QString& line : lines) {
-    if (line.endsWith('\r')) line.chop(1);
-  }
-  return lines;
+  auto content = readText(path);
+  if (!content) return std::nullopt;
+  return std::move(content->lines);
 }
 
 namespace {
 
-QByteArray joinedLines(const QStringList& lines) {
+QByteArray joinedUtf8(const QStringList& lines, const QByteArray& lineEnd) {
   QByteArray bytes;
   for (const QString& line : lines) {
     bytes += line.toUtf8();
-    bytes += "\r\n";
+    bytes += lineEnd;
   }
   return bytes;
+}
+
+std::optional<QByteArray> joined1252(const QStringList& lines, const QByteArray& lineEnd) {
+  QByteArray bytes;
+  for (const QString& line : lines) {
+    const auto encoded = encodeWindows1252(line);
+    if (!encoded) return std::nullopt;
+    bytes += *encoded;
+    bytes += lineEnd;
+  }
+  return bytes;
+}
+
+QByteArray encoded(const TextContent& content) {
+  const TextFormat& format = content.format;
+  if (format.encoding == TextEncoding::Windows1252) {
+    if (auto bytes = joined1252(content.lines, format.lineEnd)) return *bytes;
+  }
+  const QByteArray bom = format.encoding == TextEncoding::Utf8WithBom ? "\xEF\xBB\xBF" : "";
+  return bom + joinedUtf8(content.lines, format.lineEnd);
 }
 
 // Writes beside the target and renames over it, without waiting for the disk.
@@ -65,10 +104,14 @@ bool replaceCached(const QString& path, const QByteArray& bytes) {
 }  // namespace
 
 bool writeLines(const QString& path, const QStringList& lines, Durability durability) {
+  return writeText(path, {lines, TextFormat{}}, durability);
+}
+
+bool writeText(const QString& path, const TextContent& content, Durability durability) {
   const QFileInfo existing(path);
   // Windows refuses to overwrite a read-only file; replacing it by rename would not.
   if (existing.exists() && (!existing.isFile() || !existing.isWritable())) return false;
-  const QByteArray bytes = joinedLines(lines);
+  const QByteArray bytes = encoded(content);
   if (durability == Durability::Cached) return replaceCached(path, bytes);
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
@@ -79,8 +122,12 @@ bool writeLines(const QString& path, const QStringList& lines, Durability durabi
   return file.commit();
 }
 
+void writeTextOrThrow(const QString& path, const TextContent& content) {
+  if (!writeText(path, content)) throw WriteError(path);
+}
+
 void writeLinesOrThrow(const QString& path, const QStringList& lines) {
-  if (!writeLines(path, lines)) throw WriteError(path);
+  writeTextOrThrow(path, {lines, TextFormat{}});
 }
 
 }  // namespace tovantra::platform

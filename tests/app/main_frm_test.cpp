@@ -274,14 +274,16 @@ TEST_F(MainFrmTest, TheDebugLogCatchesUpWhenTheProgramWaitsForTheUser) {
   EXPECT_TRUE(onDisk[onDisk.size() - 2].endsWith("]  Status panel: Item 299"));
 }
 
-TEST_F(MainFrmTest, EndingTheProgramFlushesTheStagingFolderButKeepsIt) {
+TEST_F(MainFrmTest, EndingTheProgramFlushesTheStagingTablesButKeepsTheFolderAndOtherFiles) {
   const QString staging = dir_.filePath("tmp/toVANTRA");
   {
     auto window = makeWindow();
     platform::writeLines(staging + "/xLocation.DB", {"x"});
+    platform::writeLines(staging + "/notes.txt", {"not the program's"});
     QDir().mkpath(staging + "/sub");
   }
   EXPECT_FALSE(QFile::exists(staging + "/xLocation.DB"));
+  EXPECT_TRUE(QFile::exists(staging + "/notes.txt"));
   EXPECT_TRUE(QFileInfo(staging + "/sub").isDir());
   const QStringList log = debugLog();
   ASSERT_GE(log.size(), 2);

@@ -41,6 +41,17 @@ TEST_F(SettingsTest, InitDerivesTheWorkingFoldersAndCreatesOnlyTheStagingFolder)
   EXPECT_EQ(log_.FilePath(), dir_.filePath("prog/DEBUG.LOG"));
 }
 
+TEST_F(SettingsTest, ASharedTemporaryFolderGivesEachUserTheirOwnStagingFolder) {
+  const QString shared = dir_.filePath("tmp");
+  ASSERT_TRUE(QFile::setPermissions(shared, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                QFile::ReadOther | QFile::WriteOther |
+                                                QFile::ExeOther));
+  const TAppRec app = init({{"TMPDIR", shared}});
+  EXPECT_EQ(app.myTemp, shared + "/toVANTRA-" + platform::loginName());
+  EXPECT_TRUE(QFileInfo(app.myTemp).isDir());
+  EXPECT_FALSE(QFileInfo(app.myTemp).permission(QFile::ReadOther));
+}
+
 TEST_F(SettingsTest, AnUnsetTempDoesNotPutTheStagingFolderAtTheRoot) {
   const TAppRec app = init({{"TMPDIR", dir_.filePath("tmp")}});
   EXPECT_EQ(app.myTemp, dir_.filePath("tmp/toVANTRA"));
@@ -127,6 +138,39 @@ TEST_F(SettingsTest, TheProjectSectionIsWrittenOnlyWhileAProjectIsOpenAndSaveLog
   ReadPhaseMemory(reread, "NEVER");
   EXPECT_TRUE(reread.Export.MruPhases.isEmpty());
   EXPECT_EQ(reread.Export.PhaseIndex, -1);
+}
+
+// Installed where the user cannot write (/usr, /opt; /proc here, which not even root may
+// write in), the settings go to the user's configuration folder and are found there next time.
+TEST_F(SettingsTest, AProgramFolderNobodyMayWriteInKeepsTheSettingsInTheUsersFolder) {
+  const QString config = dir_.filePath("config");
+  const auto env = envOf({{"Temp", dir_.filePath("tmp")}, {"XDG_CONFIG_HOME", config}});
+  TAppRec app;
+  InitAppRec(app, {"/proc/toVANTRA", env}, log_);
+  const QString userCopy = config + "/toVANTRA/toVANTRA.INI";
+  EXPECT_EQ(SettingsFilePath(app), userCopy);
+  app.SaveLog = true;
+  ASSERT_NO_THROW(WriteIni(app, {}));
+  EXPECT_TRUE(platform::IniFile(userCopy).ReadBool("SYSTEM", "SaveLog", false));
+
+  writeBytes(ini(), "[SYSTEM]\r\nSaveLog=0\r\n");
+  TAppRec next;
+  InitAppRec(next, {dir_.filePath("prog/toVANTRA"), env}, log_);
+  EXPECT_EQ(SettingsFilePath(next), userCopy);
+  EXPECT_TRUE(next.SaveLog);
+}
+
+TEST_F(SettingsTest, TheUsersCopyStartsFromTheSettingsBesideTheProgram) {
+  const QString beside = ini();
+  writeBytes(beside, "[VANTRA]\r\nInbox=/srv/in\r\n[P1]\r\nMRU_PHASE=3\r\n");
+  const QString userCopy = dir_.filePath("config/toVANTRA/toVANTRA.INI");
+  EXPECT_EQ(ChooseSettingsFile(beside, userCopy, true), beside);
+  EXPECT_FALSE(QFile::exists(userCopy));
+  EXPECT_EQ(ChooseSettingsFile(beside, userCopy, false), userCopy);
+  EXPECT_EQ(readBytes(userCopy), readBytes(beside));
+  writeBytes(userCopy, "[SYSTEM]\r\n");
+  EXPECT_EQ(ChooseSettingsFile(beside, userCopy, true), userCopy);
+  EXPECT_EQ(readBytes(userCopy), "[SYSTEM]\r\n");
 }
 
 TEST_F(SettingsTest, AnUnwritableSettingsFileRaisesUnableToWrite) {

@@ -97,8 +97,8 @@ TEST(ProjectSpaces, StoredPathsFirstThenTheCurrentOne) {
       {"/srv/a", "\"PATH1\"=\"/srv/a\"\r\n\"PATH2\"=\"/srv/a\"\r\n", {"/srv/a", "/srv/a"}, 1},
       {"/srv/a",
        "\"PATH1\"=\"/srv/b\"\r\n\"PATH2\"=dword:1\r\n\"PATH3\"=\"/srv/c\"\r\n",
-       {"/srv/b", "/srv/a"},
-       1},
+       {"/srv/b", "/srv/c", "/srv/a"},
+       2},
   };
   for (const Case& c : cases) {
     TQuantivRec rec;

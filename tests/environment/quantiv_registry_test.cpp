@@ -1,6 +1,7 @@
 #include "environment/quantiv_registry.h"
 
 #include "env_fixture.h"
+#include "environment/project_spaces.h"
 
 namespace tovantra::environment {
 namespace {
@@ -47,6 +48,31 @@ TEST_F(LocateDataPathTest, FallsBackToTheProgramFolderAndItsParent) {
     EXPECT_EQ(locate(c.dataPath, c.program), c.expected) << c.dataPath.toStdString();
 }
 
+// Under Wine the estimating application stores Windows paths; they name the prefix's drives.
+TEST_F(LocateDataPathTest, WinePathsNameTheFoldersOfThePrefix) {
+  const QString root = QDir(path("")).canonicalPath();
+  mkdir("prefix/dosdevices");
+  mkdir("prefix/drive_c/Quantiv/Data/System");
+  mkdir("elsewhere/Spaces/Second/System");
+  ASSERT_TRUE(QFile::link("../drive_c", path("prefix/dosdevices/c:")));
+  ASSERT_TRUE(QFile::link(root + "/elsewhere", path("prefix/dosdevices/z:")));
+  mkdir("prog");
+  platform::Registry reg = registry(
+      qkey("SYSTEM") + "\"DATAPATH\"=\"C:\\\\QUANTIV\\\\Data\\\\\"\r\n\"LASTUSER\"=\"ann\"\r\n" +
+      "[HKEY_LOCAL_MACHINE\\Software\\Corvane Software "
+      "Corp.\\Quantiv\\2.0\\users\\ann\\MRUList]\r\n"
+      "\"PATH1\"=\"Z:\\\\spaces\\\\second\"\r\n\"PATH2\"=\"C:\\\\Quantiv\\\\Data\"\r\n");
+  reg.setDrives(platform::DriveMap(path("prefix/dosdevices")));
+  TQuantivRec rec;
+  ResetQuantivRec(rec);
+  LocateDataPath(rec, reg, path("prog"));
+  const QString data = root + "/prefix/drive_c/Quantiv/Data";
+  EXPECT_EQ(rec.DataPath, data);
+  const ProjectSpaceChoice choice = ProjectSpaces(reg, rec);
+  EXPECT_EQ(choice.items, QStringList({root + "/elsewhere/Spaces/Second", data}));
+  EXPECT_EQ(choice.selected, 1);
+}
+
 TEST(ReadDataPath, RemovesOneTrailingSeparatorAndReadsMissingAsEmpty) {
   const auto read = [](const QString& body) {
     return ReadDataPath(testing::SpaceTest::registry(body));
@@ -55,7 +81,44 @@ TEST(ReadDataPath, RemovesOneTrailingSeparatorAndReadsMissingAsEmpty) {
   EXPECT_EQ(read(qkey("SYSTEM") + "\"DATAPATH\"=\"D:\\\\\"\r\n"), "D:");
   EXPECT_EQ(read(qkey("SYSTEM")), "");
   EXPECT_EQ(read(qkey("Labels")), "");
-  EXPECT_THROW(read(qkey("SYSTEM") + "\"DATAPATH\"=dword:00000001\r\n"), platform::RegistryError);
+  EXPECT_EQ(read(qkey("SYSTEM") + "\"DATAPATH\"=dword:00000001\r\n"), "");
+}
+
+// A value of the wrong kind takes its default; every other value still applies, the fallbacks
+// of the data path still run and the log names the damaged value.
+TEST_F(LocateDataPathTest, OneDamagedValueCostsOnlyItself) {
+  const QString space = makeSpace("space", {});
+  mkdir("apps/Q/System");
+  mkdir("apps/Q/toVANTRA");
+  const QString program = path("apps/Q/toVANTRA");
+  const QString goodPath = "\"DATAPATH\"=\"" + space + "\"\r\n";
+  const QString goodUser = "\"LASTUSER\"=\"ann\"\r\n";
+  const QString labels = qkey("Labels") + "\"Location1\"=\"Area\"\r\n\"Markup2\"=\"Margin\"\r\n";
+  struct Case {
+    QString body;
+    QString dataPath, user, location1, markup2;
+    QString loggedValue;
+  };
+  const Case cases[] = {
+      {qkey("SYSTEM") + "\"DATAPATH\"=dword:00000001\r\n" + goodUser + labels, program + "/..",
+       "ann", "Area", "Margin", "SYSTEM\\DATAPATH"},
+      {qkey("SYSTEM") + goodPath + "\"LASTUSER\"=hex:61,6e,6e\r\n" + labels, space, "", "Area",
+       "Margin", "SYSTEM\\LASTUSER"},
+      {qkey("SYSTEM") + goodPath + goodUser + labels + "\"Location1\"=dword:2\r\n", space, "ann",
+       "Location", "Margin", "Labels\\Location1"},
+      {qkey("SYSTEM") + goodPath + goodUser + labels + "\"Markup2\"=hex(7):41,00,00,00\r\n", space,
+       "ann", "Area", "Profit", "Labels\\Markup2"},
+  };
+  for (const Case& c : cases) {
+    TQuantivRec rec;
+    ResetQuantivRec(rec);
+    ASSERT_NO_THROW(LocateDataPath(rec, registry(c.body), program)) << c.loggedValue.toStdString();
+    EXPECT_EQ(QStringList({rec.DataPath, rec.UserName, rec.Labels.Location1, rec.Labels.Markup2}),
+              QStringList({c.dataPath, c.user, c.location1, c.markup2}));
+    bool logged = false;
+    for (const QString& line : logLines()) logged = logged || line.contains(c.loggedValue);
+    EXPECT_TRUE(logged) << c.loggedValue.toStdString();
+  }
 }
 
 TEST(Labels, DefaultsAndTheSuffixThatKeepsEachPairApart) {
@@ -89,7 +152,7 @@ TEST(Labels, MilestoneMarksReadOnDemandWithTheirOwnNames) {
   EXPECT_EQ(ReadLabel(reader, LabelValue::Alteration4), "Revision2");
 }
 
-TEST(ResetQuantivRec, KeepsTheShortNameAndSetsProvisionalLabels) {
+TEST(ResetQuantivRec, KeepsTheShortNameAndSetsTheDefaultLabels) {
   TQuantivRec rec;
   rec.DataPath = "x";
   rec.MRU[3] = "y";
@@ -101,8 +164,12 @@ TEST(ResetQuantivRec, KeepsTheShortNameAndSetsProvisionalLabels) {
   EXPECT_FALSE(rec.ProjectOpen);
   EXPECT_EQ(rec.ProjectShortName, "P1");
   EXPECT_EQ(rec.SystemName, "QuantivSystem");
-  EXPECT_EQ(rec.Labels.Location4, "Notes");
-  EXPECT_EQ(rec.Labels.Labor2, "Indirect");
+  TLabelRec defaults;
+  LoadLabels(defaults, MakeLabelReader(platform::Registry()));
+  EXPECT_EQ(QStringList({rec.Labels.Location4, rec.Labels.Markup2, rec.Labels.Labor2}),
+            QStringList({"Scope", "Profit", "InDirect"}));
+  EXPECT_EQ(rec.Labels.Material1, defaults.Material1);
+  EXPECT_EQ(rec.Labels.Contact3, defaults.Contact3);
 }
 
 TEST(TIniOut, FileNameTakesTheIniExtensionInUpperCase) {

@@ -135,6 +135,23 @@ TEST_F(UserTest, FillMRUReadsTheUsersRecentProjects) {
   }
 }
 
+TEST_F(UserTest, ADamagedRecentProjectLeavesTheOthersAndTheProjectListInPlace) {
+  const auto reg =
+      registry(qkey("USERS\\ann\\MRULIST") +
+               "\"MRU1\"=\"Office Block\"\r\n\"MRU2\"=dword:7\r\n\"MRU3\"=\"School\"\r\n");
+  TOpenRec openRec;
+  ProjectCatalogue catalogue(session_, rec_, openRec, reporter_);
+  rec_.UserName = "ann";
+  bool listShown = false;
+  UserAndProjectSteps steps;
+  steps.Login = [](QString&) { return false; };
+  steps.ShowOpenProject = [&] { listShown = true; };
+  ASSERT_NO_THROW(ChooseUserAndProject({}, rec_, catalogue, reg, session_, reporter_, steps));
+  EXPECT_TRUE(listShown);
+  EXPECT_EQ(QStringList({rec_.MRU[1], rec_.MRU[2], rec_.MRU[3]}),
+            QStringList({"Office Block", "", "School"}));
+}
+
 TEST_F(UserTest, ChooseUserAndProjectFollowsTheCommandLineOrTheLogin) {
   makeSpace("space", {{"Office Block", "OB"}, {"School", "-gone"}});
   const auto reg = registry(qkey("SYSTEM") + "\"LASTUSER\"=\"ann\"\r\n");

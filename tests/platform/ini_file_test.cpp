@@ -64,6 +64,49 @@ TEST_F(IniFileTest, AFileWrittenFromScratchHasItsSectionsInFirstWriteOrder) {
             "[OPTIONS]\r\nMILEINDEX=-3\r\n");
 }
 
+// An 8-bit file is Windows-1252 (0x80: €, 0x92: ’, 0x93/0x94: “ ”), and a write changes the
+// bytes of the line it writes and of no other.
+TEST_F(IniFileTest, AnAnsiFileReadsAsWindows1252AndKeepsItsBytesOnAWrite) {
+  struct Case {
+    QByteArray before;
+    const char* key;
+    QString value;
+    QByteArray after;
+  };
+  const QByteArray ansi =
+      "; Kosten in \x80\r\n[VANTRA]\r\nInbox=C:\\Caf\xE9 \x93Neu\x94\r\n[SYSTEM]\r\nSaveLog=0\r\n";
+  const QByteArray unixAnsi = "[VANTRA]\nInbox=D:\\Est\x92s\n[SYSTEM]\nSaveLog=0\n";
+  const QByteArray bomUtf8 =
+      "\xEF\xBB\xBF[VANTRA]\r\nInbox=C:\\Caf\xC3\xA9\r\n[SYSTEM]\r\nSaveLog=0\r\n";
+  const Case cases[] = {
+      {ansi, "SaveLog", "1",
+       "; Kosten in \x80\r\n[VANTRA]\r\nInbox=C:\\Caf\xE9 "
+       "\x93Neu\x94\r\n[SYSTEM]\r\nSaveLog=1\r\n"},
+      {ansi, "ContactType", QString::fromUtf8("Nr. \u2013 2"),
+       "; Kosten in \x80\r\n[VANTRA]\r\nInbox=C:\\Caf\xE9 \x93Neu\x94\r\n[SYSTEM]\r\nSaveLog=0\r\n"
+       "ContactType=Nr. \x96 2\r\n"},
+      {unixAnsi, "SaveLog", "1", "[VANTRA]\nInbox=D:\\Est\x92s\n[SYSTEM]\nSaveLog=1\n"},
+      {bomUtf8, "SaveLog", "1",
+       "\xEF\xBB\xBF[VANTRA]\r\nInbox=C:\\Caf\xC3\xA9\r\n[SYSTEM]\r\nSaveLog=1\r\n"},
+      // A character the code page lacks is not turned into "?": the file becomes UTF-8.
+      {unixAnsi, "SaveLog", QString::fromUtf8("\u6771"),
+       "[VANTRA]\nInbox=D:\\Est\xE2\x80\x99s\n[SYSTEM]\nSaveLog=\xE6\x9D\xB1\n"},
+  };
+  for (const Case& c : cases) {
+    writeAll(path_, c.before);
+    IniFile ini(path_);
+    const QString inbox = ini.ReadString("VANTRA", "Inbox", "");
+    ini.WriteString("SYSTEM", c.key, c.value);
+    EXPECT_EQ(readAll(path_), c.after) << c.key;
+    EXPECT_EQ(ini.ReadString("VANTRA", "Inbox", ""), inbox);
+    EXPECT_EQ(ini.ReadString("SYSTEM", c.key, ""), c.value);
+  }
+  writeAll(path_, ansi);
+  EXPECT_EQ(IniFile(path_).ReadString("VANTRA", "Inbox", ""),
+            QString::fromUtf8("C:\\Caf\u00E9 \u201CNeu\u201D"));
+  EXPECT_EQ(readLines(path_).value().first(), QString::fromUtf8("; Kosten in \u20AC"));
+}
+
 TEST(ProfileInteger, ParsesAsTheWindowsReaderDid) {
   struct Case {
     const char* text;

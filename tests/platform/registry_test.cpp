@@ -139,6 +139,21 @@ TEST(RegistryFile, ReadsUtf16FilesAndIsFoundInItsOrder) {
                    .keyExists(kLM, "K"));
 }
 
+// A version 4 export is in the ANSI code page: Windows-1252, in its text and in hex(1) values.
+TEST(RegistryFile, AnAnsiExportReadsAsWindows1252) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("v4.reg");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(
+      "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\K]\r\n\"Quoted\"=\"\x93Preis\x94 in \x80\"\r\n"
+      "\"Bytes\"=hex(1):92,80,e9,00\r\n");
+  file.close();
+  const Registry reg = Registry::fromFile(path);
+  EXPECT_EQ(readString(reg, "K", "Quoted"), QString::fromUtf8("\u201CPreis\u201D in \u20AC"));
+  EXPECT_EQ(readString(reg, "K", "Bytes"), QString::fromUtf8("\u2019\u20AC\u00E9"));
+}
+
 TEST(RegistryKeyPaths, AnEmptyNameBetweenSeparatorsNamesNoKey) {
   const Registry reg =
       Registry::fromText("REGEDIT4\n[HKEY_LOCAL_MACHINE\\A\\USERS\\MRULIST]\n", "r.reg");
