@@ -9,30 +9,33 @@ namespace {
 
 struct LabelRow {
   const char* name;
-  const char* fallback;
+  const char* fallback;     // what a read gives when the value or the key is missing
+  const char* provisional;  // what a reset record holds until the labels are read
   QString TLabelRec::*field;
 };
 
-// In the order the labels are read; the milestone marks are read on demand and not kept.
+// In the order the labels are read; the milestone marks are read on demand and not kept. The
+// provisional texts are the estimating application's older names for four labels; they never
+// outlive start-up, where the registry read always follows the reset.
 const LabelRow kLabels[] = {
-    {"Location1", "Location", &TLabelRec::Location1},
-    {"Location2", "Drawing", &TLabelRec::Location2},
-    {"Location3", "Section", &TLabelRec::Location3},
-    {"Location4", "Scope", &TLabelRec::Location4},
-    {"Contact1", "Contact1", &TLabelRec::Contact1},
-    {"Contact2", "Contact2", &TLabelRec::Contact2},
-    {"Contact3", "Contact3", &TLabelRec::Contact3},
-    {"Contact4", "Contact4", &TLabelRec::Contact4},
-    {"Alteration1", "Phase", &TLabelRec::Alteration1},
-    {"Alteration2", "Revision", &TLabelRec::Alteration2},
-    {"Alteration3", "Phase2", &TLabelRec::Alteration3},
-    {"Alteration4", "Revision2", &TLabelRec::Alteration4},
-    {"Markup1", "Markup", &TLabelRec::Markup1},
-    {"Markup2", "Profit", &TLabelRec::Markup2},
-    {"Material1", "Direct", &TLabelRec::Material1},
-    {"Material2", "InDirect", &TLabelRec::Material2},
-    {"Labor1", "Direct", &TLabelRec::Labor1},
-    {"Labor2", "InDirect", &TLabelRec::Labor2},
+    {"Location1", "Location", "Location", &TLabelRec::Location1},
+    {"Location2", "Drawing", "Drawing", &TLabelRec::Location2},
+    {"Location3", "Section", "Section", &TLabelRec::Location3},
+    {"Location4", "Scope", "Notes", &TLabelRec::Location4},
+    {"Contact1", "Contact1", "Contact1", &TLabelRec::Contact1},
+    {"Contact2", "Contact2", "Contact2", &TLabelRec::Contact2},
+    {"Contact3", "Contact3", "Contact3", &TLabelRec::Contact3},
+    {"Contact4", "Contact4", "Contact4", &TLabelRec::Contact4},
+    {"Alteration1", "Phase", "Phase", &TLabelRec::Alteration1},
+    {"Alteration2", "Revision", "Revision", &TLabelRec::Alteration2},
+    {"Alteration3", "Phase2", "Phase2", &TLabelRec::Alteration3},
+    {"Alteration4", "Revision2", "Revision2", &TLabelRec::Alteration4},
+    {"Markup1", "Markup", "Markup", &TLabelRec::Markup1},
+    {"Markup2", "Profit", "Fee", &TLabelRec::Markup2},
+    {"Material1", "Direct", "Direct", &TLabelRec::Material1},
+    {"Material2", "InDirect", "Indirect", &TLabelRec::Material2},
+    {"Labor1", "Direct", "Direct", &TLabelRec::Labor1},
+    {"Labor2", "InDirect", "Indirect", &TLabelRec::Labor2},
 };
 constexpr int kStoredLabels = int(std::size(kLabels));
 
@@ -60,8 +63,7 @@ void ResetQuantivRec(TQuantivRec& rec) {
   rec = TQuantivRec{};
   rec.ProjectShortName = keptShortName;
   rec.SystemName = "QuantivSystem";
-  // LocateDataPath follows and reads the user's labels; until then they read as their defaults.
-  for (const LabelRow& row : kLabels) rec.Labels.*row.field = row.fallback;
+  for (const LabelRow& row : kLabels) rec.Labels.*row.field = row.provisional;
 }
 
 QString ReadDataPath(const platform::Registry& registry) {

@@ -152,7 +152,9 @@ TEST(Labels, MilestoneMarksReadOnDemandWithTheirOwnNames) {
   EXPECT_EQ(ReadLabel(reader, LabelValue::Alteration4), "Revision2");
 }
 
-TEST(ResetQuantivRec, KeepsTheShortNameAndSetsTheDefaultLabels) {
+// The reset's labels are provisional (the registry read follows at once), and four of them are
+// not the read's defaults.
+TEST(ResetQuantivRec, KeepsTheShortNameAndSetsProvisionalLabels) {
   TQuantivRec rec;
   rec.DataPath = "x";
   rec.MRU[3] = "y";
@@ -164,12 +166,14 @@ TEST(ResetQuantivRec, KeepsTheShortNameAndSetsTheDefaultLabels) {
   EXPECT_FALSE(rec.ProjectOpen);
   EXPECT_EQ(rec.ProjectShortName, "P1");
   EXPECT_EQ(rec.SystemName, "QuantivSystem");
-  TLabelRec defaults;
-  LoadLabels(defaults, MakeLabelReader(platform::Registry()));
-  EXPECT_EQ(QStringList({rec.Labels.Location4, rec.Labels.Markup2, rec.Labels.Labor2}),
-            QStringList({"Scope", "Profit", "InDirect"}));
-  EXPECT_EQ(rec.Labels.Material1, defaults.Material1);
-  EXPECT_EQ(rec.Labels.Contact3, defaults.Contact3);
+  const TLabelRec& l = rec.Labels;
+  EXPECT_EQ(QStringList({l.Location1, l.Location2, l.Location3, l.Location4, l.Contact1, l.Contact2,
+                         l.Contact3, l.Contact4, l.Alteration1, l.Alteration2, l.Alteration3,
+                         l.Alteration4, l.Markup1, l.Markup2, l.Material1, l.Material2, l.Labor1,
+                         l.Labor2}),
+            QStringList({"Location", "Drawing", "Section", "Notes", "Contact1", "Contact2",
+                         "Contact3", "Contact4", "Phase", "Revision", "Phase2", "Revision2",
+                         "Markup", "Fee", "Direct", "Indirect", "Direct", "Indirect"}));
 }
 
 TEST(TIniOut, FileNameTakesTheIniExtensionInUpperCase) {
