@@ -44,8 +44,11 @@ int main(int argc, char* argv[]) {
 
   const auto dialogs = app::MessageBoxDialogs();
   const auto env = loadEnvironment(executable);
-  app::TtoVTmainFrm mainFrm(
-      {{executable, platform::systemEnvironment()}, dialogs, app::ProjectServices{}, env, {}});
+  app::TtoVTmainFrm::Setup setup;
+  setup.Place = {executable, platform::systemEnvironment()};
+  setup.Dialogs = dialogs;
+  setup.Env = env;
+  app::TtoVTmainFrm mainFrm(std::move(setup));
   app::QuantivServices quantiv(mainFrm, *env, dialogs, QCoreApplication::arguments().mid(1));
   mainFrm.UseProjectServices(quantiv.Services());
   QObject::connect(&guard, &app::SingleInstance::ActivationRequested, &mainFrm,

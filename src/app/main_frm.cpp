@@ -36,7 +36,7 @@ bool openWithDesktop(const QString& path) {
 }
 
 void flushDebugLog() {
-  if (core::TheDebugLog().HasPending()) core::TheDebugLog().Flush();
+  core::TheDebugLog().Flush();
 }
 
 }  // namespace
@@ -50,6 +50,7 @@ TtoVTmainFrm::TtoVTmainFrm(Setup setup, QWidget* parent)
       status_(*this, core::TheDebugLog()) {
   if (!setup_.Dialogs) setup_.Dialogs = MessageBoxDialogs();
   if (!setup_.OpenDocument) setup_.OpenDocument = openWithDesktop;
+  if (!setup_.Today) setup_.Today = &QDate::currentDate;
   setObjectName("toVTmainFrm");
   setWindowTitle("to VANTRA");
   resize(900, 600);
@@ -57,7 +58,7 @@ TtoVTmainFrm::TtoVTmainFrm(Setup setup, QWidget* parent)
   BuildToolBar();
   BuildPages();
   BuildStatusBar();
-  // The log file catches up whenever the program waits for the user.
+  // The log file settles whenever the program waits for the user.
   if (auto* dispatcher = QAbstractEventDispatcher::instance())
     connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &flushDebugLog);
   FormCreate();
@@ -82,7 +83,7 @@ void TtoVTmainFrm::FormCreate() {
   panels_[2]->setFixedWidth(static_cast<int>(std::lround(barWidth * 0.15)));
   panels_[0]->setMinimumWidth(0);
   panels_[3]->setMinimumWidth(200);
-  ShowStatus(3, QLocale::system().toString(QDate::currentDate(), "dddd, MMMM d, yyyy"));
+  ShowStatus(3, setup_.Locale.toString(setup_.Today(), "dddd, MMMM d, yyyy"));
   core::WriteDebugLog("Main formCreate done.");
 }
 
@@ -173,6 +174,11 @@ void TtoVTmainFrm::DoOpen() {
     QuantivRec.ProjectOpen = true;
     core::WriteDebugLog("Project Open       = " + QuantivRec.ProjectName);
     core::ReadPhaseMemory(AppRec, QuantivRec.ProjectShortName);
+  } else {
+    // Opening replaces the open project's staging, so a chosen project that was not found
+    // (its folder deleted) leaves none open: the previous one must not stay shown as active
+    // with Export enabled.
+    QuantivRec.ProjectOpen = false;
   }
   FormRepaint();
 }
@@ -276,17 +282,14 @@ void TtoVTmainFrm::ProcessEvents() {
 }
 
 void TtoVTmainFrm::Message(const QString& text) {
-  core::TheDebugLog().Flush();
   setup_.Dialogs->Message(this, text);
 }
 
 bool TtoVTmainFrm::AskYesNo(const QString& text) {
-  core::TheDebugLog().Flush();
   return setup_.Dialogs->AskYesNo(this, text);
 }
 
 bool TtoVTmainFrm::AskRetry(const QString& text) {
-  core::TheDebugLog().Flush();
   return setup_.Dialogs->AskRetry(this, text);
 }
 

@@ -2,6 +2,8 @@
 // list of export files.
 #pragma once
 
+#include <QDate>
+#include <QLocale>
 #include <QMainWindow>
 #include <functional>
 #include <memory>
@@ -41,6 +43,9 @@ class TtoVTmainFrm : public QMainWindow, public core::Reporter {
     std::shared_ptr<environment::Environment> Env;
     // Opens a document with the desktop's default program; false when none could.
     std::function<bool(const QString& path)> OpenDocument;
+    // Today's date and the user's locale for the date panel; the system's when not given.
+    std::function<QDate()> Today;
+    QLocale Locale = QLocale::system();
   };
 
   explicit TtoVTmainFrm(Setup setup, QWidget* parent = nullptr);

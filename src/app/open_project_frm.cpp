@@ -1,13 +1,14 @@
 #include "app/open_project_frm.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "components/my_sort_grid.h"
-#include "core/debug_log.h"
+#include "core/report_failure.h"
 #include "environment/db_session.h"
 #include "environment/project_spaces.h"
 
@@ -83,8 +84,10 @@ QWidget* TOpenProjectFrm::BuildCombos() {
   cbDirPath_->setStyleSheet("QComboBox { background: #C0DCC0; }");
   cbDirPath_->setGeometry(8, 10, 400, 22);
   // A chosen item, or a typed path confirmed with Enter: checking every keystroke would warn
-  // about each partial path before the user has finished typing it.
+  // about each partial path before the user has finished typing it. An editable box that
+  // inserts nothing reports no activation for Enter, so the key is caught on its way in.
   connect(cbDirPath_, &QComboBox::textActivated, this, &TOpenProjectFrm::cbDirPathChange);
+  cbDirPath_->installEventFilter(this);
   btnAddPath_ = new QPushButton("+", pnlCombo1_);
   btnAddPath_->setObjectName("btnAddPath");
   btnAddPath_->setFixedSize(20, 20);
@@ -136,8 +139,8 @@ void TOpenProjectFrm::FormActivate() {
     btnOk_->setEnabled(false);
     wwDBLookupCombo1_->setEnabled(false);
     dbGridProjects_->refresh();
-    ShowError("Error - OpenActivate \r\n" + catalogue_.query().databaseName() + "\r\n" +
-              QString::fromUtf8(error.what()));
+    core::ReportFailure(*this, "Error - OpenActivate \r\n" + catalogue_.query().databaseName() +
+                                   "\r\n" + QString::fromUtf8(error.what()));
   }
 }
 
@@ -150,10 +153,25 @@ void TOpenProjectFrm::FillDirPath() {
   if (choice.selected >= 0) cbDirPath_->setEditText(choice.items[choice.selected]);
 }
 
+// Enter in the path box confirms the typed space; it must not also reach the dialog, whose
+// default button would open whatever project the list has selected.
+bool TOpenProjectFrm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == cbDirPath_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      cbDirPathChange(cbDirPath_->currentText());
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
 void TOpenProjectFrm::cbDirPathChange(const QString& text) {
   const QString candidate = environment::SpaceCandidate(text);
+  // Choosing the current space again is no switch: it must not close the open project.
+  if (candidate == environment::SpaceCandidate(env_.QuantivRec.DataPath)) return;
   if (!environment::IsProjectSpace(candidate)) {
-    ShowError(candidate + "/System;/Projects does not exist.");
+    core::ReportFailure(*this, candidate + "/System;/Projects does not exist.");
     const QSignalBlocker quiet(cbDirPath_);
     cbDirPath_->setEditText(env_.QuantivRec.DataPath);
     return;
@@ -166,8 +184,8 @@ void TOpenProjectFrm::cbDirPathChange(const QString& text) {
     dbGridProjects_->refresh();
   } catch (const std::exception& error) {
     dbGridProjects_->refresh();
-    ShowError("Error 01 opening " + catalogue_.query().databaseName() + "\r\n" +
-              QString::fromUtf8(error.what()));
+    core::ReportFailure(*this, "Error 01 opening " + catalogue_.query().databaseName() + "\r\n" +
+                                   QString::fromUtf8(error.what()));
     reject();
   }
 }
@@ -208,11 +226,6 @@ void TOpenProjectFrm::FormResize() {
   wwDBLookupCombo1_->resize(cbDirPath_->width(), wwDBLookupCombo1_->height());
   btnCancel_->move(pnlButtons_->width() - btnCancel_->width() - 8, btnCancel_->y());
   btnOk_->move(btnCancel_->x() - btnOk_->width() - 4, btnOk_->y());
-}
-
-void TOpenProjectFrm::ShowError(const QString& text) {
-  Message(text);
-  core::WriteDebugLog(text);
 }
 
 void TOpenProjectFrm::Message(const QString& text) {

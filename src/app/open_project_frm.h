@@ -43,6 +43,7 @@ class TOpenProjectFrm : public QDialog, private core::Reporter {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -50,7 +51,6 @@ class TOpenProjectFrm : public QDialog, private core::Reporter {
   QWidget* BuildButtons();
   void FillDirPath();
   void FormResize();
-  void ShowError(const QString& text);
 
   // Reporter: the catalogue's and the session's messages appear over this dialog.
   void ShowPanelText(int, const QString&) override {}

@@ -2,15 +2,10 @@
 
 #include <QDateTime>
 #include <QLocale>
-#include <QStringList>
 
 #include "platform/process.h"
-#include "platform/text_file.h"
 
 namespace tovantra::core {
-
-DebugLog::DebugLog(MonotonicClock clock)
-    : clock_(clock), flushes_(kFlushIntervalMs, std::move(clock)) {}
 
 DebugLog::~DebugLog() {
   Flush();
@@ -18,17 +13,16 @@ DebugLog::~DebugLog() {
 
 void DebugLog::Open(const QString& filePath) {
   Flush();
+  file_.close();
   path_ = filePath;
   const QLocale locale = QLocale::system();
   dateFormat_ = locale.dateFormat(QLocale::ShortFormat);
   timeFormat_ = locale.timeFormat(QLocale::LongFormat);
   threadId_ = platform::currentThreadId();
   headSecond_ = -1;
-  lines_.clear();
-  loaded_ = false;
-  dirty_ = false;
+  fileLines_ = 0;
+  started_ = false;
   off_ = false;
-  flushes_.Reset();
 }
 
 const QString& DebugLog::Head() {
@@ -45,28 +39,34 @@ const QString& DebugLog::Head() {
 
 void DebugLog::Write(const QString& text) {
   if (off_ || path_.isEmpty()) return;
-  if (!loaded_) {
-    // An unreadable or missing file starts a new log.
-    const QStringList old = platform::readLines(path_).value_or(QStringList{});
-    lines_.assign(old.begin(), old.end());
-    loaded_ = true;
-  }
-  lines_.push_back(Head() + text);
-  while (lines_.size() > static_cast<size_t>(kMaxLines)) lines_.pop_front();
-  dirty_ = true;
-  if (flushes_.Due()) Flush();
+  if (!started_ && !Start()) return SwitchOff();
+  const QByteArray bytes = (Head() + text).toUtf8() + "\r\n";
+  if (!file_.append(bytes)) return SwitchOff();
+  fileLines_ += bytes.count('\n');
+  if (fileLines_ >= 2 * kMaxLines && !KeepNewestLines()) SwitchOff();
 }
 
 void DebugLog::Flush() {
-  if (!dirty_ || off_) return;
-  dirty_ = false;
-  flushes_.Reset();
-  flushes_.Due();  // the interval restarts from this save
-  const QStringList lines(lines_.begin(), lines_.end());
-  if (!platform::writeLines(path_, lines, platform::Durability::Cached)) {
-    off_ = true;
-    lines_.clear();
-  }
+  if (off_ || !started_) return;
+  if (fileLines_ > kMaxLines && !KeepNewestLines()) return SwitchOff();
+  file_.trim();
+}
+
+// The lines of earlier runs stay, the newest kMaxLines of them.
+bool DebugLog::Start() {
+  started_ = true;
+  return file_.open(path_) && KeepNewestLines();
+}
+
+bool DebugLog::KeepNewestLines() {
+  fileLines_ = file_.keepLastLines(kMaxLines);
+  return fileLines_ >= 0;
+}
+
+void DebugLog::SwitchOff() {
+  off_ = true;
+  file_.close();
+  fileLines_ = 0;
 }
 
 DebugLog& TheDebugLog() {

@@ -2,22 +2,20 @@
 #pragma once
 
 #include <QString>
-#include <deque>
 
-#include "core/clock.h"
+#include "platform/mapped_append_file.h"
 
 namespace tovantra::core {
 
-// Lines are kept in memory and the file is rewritten at most every kFlushIntervalMs while
-// lines keep coming, so a loop that logs every record does not spend its time rewriting the
-// file. Flush() brings the file up to date; the program calls it whenever it waits for the
-// user and at exit.
+// Every line reaches the file as it is written, so a program that is killed or crashes leaves
+// all its lines behind (MappedAppendFile says how, and what a killed run leaves). The oldest
+// lines are dropped once the file holds twice kMaxLines, and whenever the program settles the
+// file with Flush(): when it waits for the user and at exit.
 class DebugLog {
  public:
   static constexpr int kMaxLines = 500;
-  static constexpr qint64 kFlushIntervalMs = 50;
 
-  explicit DebugLog(MonotonicClock clock = steadyClock());
+  DebugLog() = default;
   ~DebugLog();
   DebugLog(const DebugLog&) = delete;
   DebugLog& operator=(const DebugLog&) = delete;
@@ -26,29 +24,31 @@ class DebugLog {
   void Open(const QString& filePath);
   // Appends one time-stamped line; never fails its caller.
   void Write(const QString& text);
+  // Cuts the file back to the newest kMaxLines lines when it holds more, and to the bytes
+  // written, so that a reader finds a plain text file.
   void Flush();
 
-  // True once a save has failed: the log stays silent for the rest of the run.
+  // True once a write has failed: the log stays silent for the rest of the run.
   bool DebugLogOff() const { return off_; }
-  bool HasPending() const { return dirty_; }
   const QString& FilePath() const { return path_; }
 
  private:
   // The line's head: time stamp and thread. Formatting a local time is the costly part of a
   // line, so the head is made once per second.
   const QString& Head();
+  bool Start();
+  bool KeepNewestLines();
+  void SwitchOff();
 
-  MonotonicClock clock_;
-  Throttle flushes_;
   QString path_;
   QString dateFormat_;
   QString timeFormat_;
   qint64 threadId_ = 0;
   qint64 headSecond_ = -1;
   QString head_;
-  std::deque<QString> lines_;
-  bool loaded_ = false;
-  bool dirty_ = false;
+  platform::MappedAppendFile file_;
+  qsizetype fileLines_ = 0;  // lines in the file
+  bool started_ = false;
   bool off_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "core/debug_log.h"
+#include "core/report_failure.h"
 #include "platform/folders.h"
 #include "platform/process.h"
 
@@ -33,8 +34,8 @@ void SetNetFileDir(engine::Session& session, const TQuantivRec& rec, core::Repor
     core::WriteDebugLog("SetNetFileDir - Session.NetFileDir = " + session.netFileDir());
   } catch (const std::exception& error) {
     const QString message = QString::fromUtf8(error.what());
-    reporter.Message("NetFileDir - failed\r\n" + message);
-    core::WriteDebugLog("Session.NetFileDir - failed\r\n" + message);
+    core::ReportFailure(reporter, "NetFileDir - failed\r\n" + message,
+                        "Session.NetFileDir - failed\r\n" + message);
   }
 }
 
@@ -55,8 +56,8 @@ void SetPrivateDir(engine::Session& session, const QString& dir, const InstanceC
     core::WriteDebugLog("SetPrivateDir - Session.PrivateDir = " + session.privateDir());
   } catch (const std::exception& error) {
     const QString message = QString::fromUtf8(error.what());
-    reporter.Message("PrivateDir - failed\r\n" + message);
-    core::WriteDebugLog("Session.PrivateDir - failed\r\n" + message);
+    core::ReportFailure(reporter, "PrivateDir - failed\r\n" + message,
+                        "Session.PrivateDir - failed\r\n" + message);
   }
 }
 

@@ -1,6 +1,6 @@
 #include "environment/project_catalogue.h"
 
-#include "core/debug_log.h"
+#include "core/report_failure.h"
 #include "platform/folders.h"
 
 namespace tovantra::environment {
@@ -73,8 +73,7 @@ void ProjectCatalogue::report(const QString& what, const QString& title,
   query_.close();
   const QString text =
       what + title + "\r\n" + query_.databaseName() + "\r\n" + QString::fromUtf8(error.what());
-  reporter_.Message(text);
-  core::WriteDebugLog(text);
+  core::ReportFailure(reporter_, text);
 }
 
 }  // namespace tovantra::environment

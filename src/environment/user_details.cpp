@@ -1,6 +1,7 @@
 #include "environment/user_details.h"
 
 #include "core/debug_log.h"
+#include "core/report_failure.h"
 #include "engine/table.h"
 #include "engine/types/engine_error.h"
 #include "environment/quantiv_registry.h"
@@ -43,8 +44,7 @@ void FillmyUser(engine::Session& session, TQuantivRec& rec, core::Reporter& repo
   } catch (const std::exception& error) {
     users.close();
     const QString message = QString::fromUtf8(error.what());
-    reporter.Message(message);
-    core::WriteDebugLog("FillmyUser " + message);
+    core::ReportFailure(reporter, message, "FillmyUser " + message);
   }
 }
 

@@ -1,6 +1,7 @@
 // The login and Open Project dialogs, driven offscreen on a generated sample project space.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <functional>
 
 #include "app/login_frm.h"
 #include "app/open_project_frm.h"
@@ -33,11 +36,12 @@ TEST(LoginFrm, AcceptsATrimmedNameRefusesABlankOneAndCancelKeepsTheName) {
 
   login.LoginName = "ann";
   login.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
   EXPECT_EQ(edit->text(), "ann");
   edit->setText("  \t ");
-  ok->click();
-  EXPECT_TRUE(login.isVisible());  // neither accepted nor cancelled
-  EXPECT_TRUE(edit->hasFocus() || !QApplication::focusWidget());
+  QTest::mouseClick(ok, Qt::LeftButton);  // the click takes the focus to the button
+  EXPECT_TRUE(login.isVisible());         // neither accepted nor cancelled
+  EXPECT_EQ(QApplication::focusWidget(), edit) << "the name box gets the focus back";
   edit->setText("  carl \t");
   ok->click();
   EXPECT_FALSE(login.isVisible());
@@ -85,6 +89,13 @@ class OpenProjectTest : public ::testing::Test {
     T* found = frm_.findChild<T*>(name);
     EXPECT_NE(found, nullptr) << name;
     return found;
+  }
+  bool logHasLine(const QString& text) {
+    core::TheDebugLog().Flush();
+    const QStringList lines =
+        platform::readLines(dir_.filePath("DEBUG.LOG")).value_or(QStringList{});
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const QString& line) { return line.endsWith("]  " + text); });
   }
   components::TMySortGrid* grid() { return part<components::TMySortGrid>("dbGridProjects"); }
   QStringList titles() {
@@ -161,26 +172,64 @@ TEST_F(OpenProjectTest, OpenReportsTheChosenProjectOrNoneWhenItsFolderIsGone) {
   EXPECT_FALSE(frm_.Catalogue().query().active());
 }
 
+// Typed into the path box and confirmed with Enter, as the user does.
 TEST_F(OpenProjectTest, SwitchingProjectSpaces) {
-  frm_.show();
-  auto* paths = part<QComboBox>("cbDirPath");
-  frm_.cbDirPathChange(space() + "/Archive");
-  ASSERT_EQ(dialogs_->messages.size(), 1);
-  EXPECT_EQ(dialogs_->messages[0], space() + "/Archive/System;/Projects does not exist.");
-  EXPECT_EQ(paths->currentText(), space());
-  EXPECT_EQ(env_.QuantivRec.DataPath, space());
-
   const QString other = dir_.filePath("other");
   QDir().mkpath(other + "/Projects");
   QDir().mkpath(other + "/System");
   QFile::copy(space() + "/System/Projname.DB", other + "/System/Projname.DB");
+  frm_.show();
   env_.QuantivRec.ProjectOpen = true;
-  frm_.cbDirPathChange(other + "/");
+  auto* paths = part<QComboBox>("cbDirPath");
+  const auto typeAndEnter = [&](const QString& text) {
+    QTest::keyClick(paths, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(paths, text);
+    QTest::keyClick(paths, Qt::Key_Return);
+  };
+
+  typeAndEnter(space() + "/Archive");
+  ASSERT_EQ(dialogs_->messages.size(), 1);
+  EXPECT_EQ(dialogs_->messages[0], space() + "/Archive/System;/Projects does not exist.");
+  EXPECT_TRUE(logHasLine(space() + "/Archive/System;/Projects does not exist."));
+  EXPECT_EQ(paths->currentText(), space());
+  EXPECT_EQ(env_.QuantivRec.DataPath, space());
+  EXPECT_TRUE(env_.QuantivRec.ProjectOpen);
+
+  typeAndEnter(other + "/");
+  EXPECT_EQ(dialogs_->messages.size(), 1);
   EXPECT_EQ(env_.QuantivRec.DataPath, other);
   EXPECT_FALSE(env_.QuantivRec.ProjectOpen);
   EXPECT_EQ(env_.Session.netFileDir(), other);
   EXPECT_EQ(titles().size(), 4);
-  EXPECT_TRUE(frm_.isVisible());
+  EXPECT_TRUE(frm_.isVisible()) << "Enter in the path box does not open a project";
+}
+
+TEST_F(OpenProjectTest, ChoosingTheCurrentSpaceAgainKeepsTheOpenProject) {
+  frm_.show();
+  auto* paths = part<QComboBox>("cbDirPath");
+  const std::function<void()> again[] = {
+      [&] {  // from the list
+        paths->showPopup();
+        paths->view()->setCurrentIndex(paths->model()->index(paths->findText(space()), 0));
+        QTest::keyClick(paths->view(), Qt::Key_Return);
+      },
+      [&] {  // typed, with or without a trailing separator
+        QTest::keyClick(paths, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(paths, space() + "/");
+        QTest::keyClick(paths, Qt::Key_Delete);  // refuses the completion to ".../Archive"
+        QTest::keyClick(paths, Qt::Key_Return);
+      },
+      [&] { QTest::keyClick(paths, Qt::Key_Return); },
+  };
+  for (const auto& choose : again) {
+    env_.QuantivRec.ProjectOpen = true;
+    choose();
+    EXPECT_TRUE(env_.QuantivRec.ProjectOpen);
+    EXPECT_EQ(env_.QuantivRec.DataPath, space());
+    EXPECT_TRUE(frm_.isVisible());
+    EXPECT_EQ(titles().size(), 4);
+  }
+  EXPECT_TRUE(dialogs_->messages.isEmpty());
 }
 
 TEST_F(OpenProjectTest, AMissingCatalogueIsReportedOncePerShowing) {

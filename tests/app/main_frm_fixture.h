@@ -56,6 +56,8 @@ class MainFrmTest : public ::testing::Test {
       opened_ << path;
       return true;
     };
+    setup.Today = [this] { return today_; };
+    setup.Locale = locale_;
     return std::make_unique<TtoVTmainFrm>(std::move(setup));
   }
 
@@ -94,6 +96,8 @@ class MainFrmTest : public ::testing::Test {
   QTemporaryDir dir_;
   std::shared_ptr<FakeDialogs> dialogs_ = std::make_shared<FakeDialogs>();
   QStringList opened_;
+  QDate today_{2024, 3, 1};
+  QLocale locale_{QLocale::English, QLocale::UnitedStates};
 };
 
 }  // namespace tovantra::app::testing

@@ -82,8 +82,7 @@ TEST_F(MainFrmTest, StartsOnTheSplashAndShowsTheNoProjectStateAfterActivation) {
   EXPECT_FALSE(buttonsEnabled(*window));
   EXPECT_EQ(panel(*window, 0), "");
   EXPECT_EQ(panel(*window, 2), "LOG");
-  EXPECT_EQ(panel(*window, 3),
-            QLocale::system().toString(QDate::currentDate(), "dddd, MMMM d, yyyy"));
+  EXPECT_EQ(panel(*window, 3), "Friday, March 1, 2024");
   EXPECT_TRUE(logHasLineEndingWith("Main formCreate done."));
 
   window->show();  // the first activation follows the first showing
@@ -146,6 +145,64 @@ TEST_F(MainFrmTest, ShowsEachProjectStateWithItsCaptionStatusPageAndButtons) {
   EXPECT_EQ(window->windowTitle(), "toVANTRA(tm) - <no project active>");
   EXPECT_EQ(page(*window), "Splash");
   EXPECT_FALSE(buttonsEnabled(*window));
+}
+
+TEST_F(MainFrmTest, TheDatePanelShowsTodayInTheUsersLocale) {
+  struct Case {
+    QDate today;
+    QLocale locale;
+    QString shown;
+  };
+  const Case cases[] = {
+      {{2024, 3, 1}, QLocale(QLocale::English, QLocale::UnitedStates), "Friday, March 1, 2024"},
+      {{1999, 12, 31},
+       QLocale(QLocale::English, QLocale::UnitedStates),
+       "Friday, December 31, 1999"},
+      {{2024, 3, 1}, QLocale(QLocale::German, QLocale::Germany), "Freitag, März 1, 2024"},
+  };
+  for (const Case& c : cases) {
+    today_ = c.today;
+    locale_ = c.locale;
+    EXPECT_EQ(panel(*makeWindow(), 3), c.shown);
+  }
+}
+
+// A project chosen in the dialog or from the recent list whose folder has gone.
+TEST_F(MainFrmTest, AChosenProjectThatIsNotFoundLeavesNoProjectActive) {
+  bool found = true;
+  const auto answer = [&](TOpenRec& result) {
+    result = found ? TOpenRec{true, "C:\\P\\P1", "P1", "Oak Tower", ""} : TOpenRec{};
+  };
+  ProjectServices projects;
+  projects.ShowOpenProject = [&](TOpenRec& result) {
+    answer(result);
+    return 1;
+  };
+  projects.IsProjectHere = [](const QString&) { return true; };
+  projects.GetProject = [&](const QString&, TOpenRec& result) { answer(result); };
+  auto window = makeWindow(projects);
+  window->FormActivate();
+  window->QuantivRec.MRU[1] = "Oak Tower";
+  window->findChild<QMenu*>("mnuFile")->aboutToShow();
+
+  const std::function<void()> routes[] = {
+      [&] { window->mnuFileOpenClick(); },
+      [&] { part<QAction>(window.get(), "mnuFileMRU1")->trigger(); },
+  };
+  for (const auto& choose : routes) {
+    found = true;
+    choose();
+    ASSERT_EQ(window->windowTitle(), "toVANTRA(tm) - [C:] Oak Tower");
+    ASSERT_TRUE(buttonsEnabled(*window));
+
+    found = false;
+    choose();
+    EXPECT_EQ(window->windowTitle(), "toVANTRA(tm) - <no project active>");
+    EXPECT_EQ(panel(*window, 0), "<Project not found>");
+    EXPECT_EQ(page(*window), "Splash");
+    EXPECT_FALSE(buttonsEnabled(*window));
+    EXPECT_FALSE(window->QuantivRec.ProjectOpen);
+  }
 }
 
 TEST_F(MainFrmTest, RecentProjectsAreListedHiddenOrDisabledAndOpenByTitle) {
@@ -258,20 +315,25 @@ TEST_F(MainFrmTest, ClearLogEmptiesTheLogAndRenewsTheSettings) {
   EXPECT_TRUE(dialogs_->messages.isEmpty());
 }
 
-TEST_F(MainFrmTest, TheDebugLogCatchesUpWhenTheProgramWaitsForTheUser) {
+TEST_F(MainFrmTest, TheDebugLogIsCutBackWhenTheProgramWaitsForTheUser) {
   auto window = makeWindow();
-  for (int i = 0; i < 300; ++i) window->ShowStatus(0, QString("Item %1").arg(i));
+  for (int i = 0; i < 700; ++i) window->ShowStatus(0, QString("Item %1").arg(i));
   window->ShowStatus(9, "no such panel");  // logged all the same
-  EXPECT_EQ(panel(*window, 0), "Item 299");
+  EXPECT_EQ(panel(*window, 0), "Item 699");
+  const auto onDisk = [&] {
+    return platform::readLines(progFile("DEBUG.LOG")).value_or(QStringList{});
+  };
+  EXPECT_GT(onDisk().size(), core::DebugLog::kMaxLines) << "every line is on disk at once";
 
   // An event loop with nothing to do waits, as the program does between commands.
   QEventLoop idle;
   QTimer::singleShot(20, &idle, &QEventLoop::quit);
   idle.exec();
-  const QStringList onDisk = platform::readLines(progFile("DEBUG.LOG")).value_or(QStringList{});
-  ASSERT_FALSE(onDisk.isEmpty());
-  EXPECT_TRUE(onDisk.last().endsWith("]  Status panel: no such panel"));
-  EXPECT_TRUE(onDisk[onDisk.size() - 2].endsWith("]  Status panel: Item 299"));
+  const QStringList lines = onDisk();
+  ASSERT_EQ(lines.size(), core::DebugLog::kMaxLines);
+  EXPECT_TRUE(lines.last().endsWith("]  Status panel: no such panel"));
+  EXPECT_TRUE(lines[lines.size() - 2].endsWith("]  Status panel: Item 699"));
+  EXPECT_TRUE(lines.first().endsWith("]  Status panel: Item 201"));
 }
 
 TEST_F(MainFrmTest, EndingTheProgramFlushesTheStagingTablesButKeepsTheFolderAndOtherFiles) {

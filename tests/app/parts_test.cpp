@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUuid>
@@ -38,17 +39,28 @@ TEST(Gradient, ColoursFollowTheirRules) {
 }
 
 TEST(Gradient, TheToolBarRunsFromWhiteToTheDarkenedMenuColour) {
+  const QPalette before = QApplication::palette("QMenu");
+  QPalette menu = before;
+  menu.setColor(QPalette::Window, QColor(200, 100, 10));  // darkened: (130, 65, 7)
+  QApplication::setPalette(menu, "QMenu");
   GradientToolBar bar;
   QImage image(40, 29, QImage::Format_RGB32);
   image.fill(Qt::red);
   QPainter painter(&image);
   bar.ToolBarCustomDraw(painter, QRect(0, 0, 40, 0));  // no height: nothing painted
-  EXPECT_EQ(image.pixelColor(5, 0), QColor(Qt::red));
+  const QColor untouched = image.pixelColor(5, 0);
   bar.ToolBarCustomDraw(painter, QRect(0, 0, 40, 29));
   painter.end();
-  const QColor menu = QApplication::palette("QMenu").color(QPalette::Window);
-  EXPECT_EQ(image.pixelColor(5, 0), QColor(Qt::white));
-  EXPECT_EQ(image.pixelColor(39, 28), GradientColor(Qt::white, DarkerColor(menu, 0.65), 28, 0, 29));
+  QApplication::setPalette(before, "QMenu");
+
+  EXPECT_EQ(untouched, QColor(Qt::red));
+  // Row y of 0..29 lies y/29 of the way from white to the darkened menu colour.
+  const std::pair<int, QColor> rows[] = {
+      {0, QColor(255, 255, 255)}, {14, QColor(195, 163, 135)}, {28, QColor(134, 72, 16)}};
+  for (const auto& [y, colour] : rows) {
+    EXPECT_EQ(image.pixelColor(0, y), colour) << "row " << y;
+    EXPECT_EQ(image.pixelColor(39, y), colour) << "row " << y;
+  }
 }
 
 TEST(SplashPanel, CentresTheLogoAndStacksTheTextsUnderIt) {
@@ -85,6 +97,25 @@ TEST(SingleInstance, ALaterCopyStandsDownAndCallsTheFirstToTheFront) {
   SingleInstance second(key);
   EXPECT_FALSE(second.TryBecomeFirst());
   EXPECT_TRUE(second.SignalFirst());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return raised.count() == 1; }));
+}
+
+TEST(SingleInstance, ALockLeftByAKilledCopyDoesNotStopANewOne) {
+  const QString key = "toVANTRA-test-" + QUuid::createUuid().toString(QUuid::Id128);
+  QProcess killed;
+  killed.start(TOVANTRA_FIRST_COPY_TOOL, {key});
+  ASSERT_TRUE(killed.waitForReadyRead(30000)) << killed.errorString().toStdString();
+  ASSERT_EQ(killed.readLine().trimmed(), "first");
+  EXPECT_FALSE(SingleInstance(key).TryBecomeFirst()) << "the living copy holds the lock";
+  killed.kill();  // no chance to remove its lock or its socket
+  ASSERT_TRUE(killed.waitForFinished(30000));
+
+  SingleInstance next(key);
+  EXPECT_TRUE(next.TryBecomeFirst());
+  QSignalSpy raised(&next, &SingleInstance::ActivationRequested);
+  SingleInstance later(key);
+  EXPECT_FALSE(later.TryBecomeFirst());
+  EXPECT_TRUE(later.SignalFirst());
   EXPECT_TRUE(QTest::qWaitFor([&] { return raised.count() == 1; }));
 }
 

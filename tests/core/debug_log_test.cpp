@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
 #include <QRegularExpression>
+#include <algorithm>
+#include <set>
 
 #include "platform/text_file.h"
 #include "test_support.h"
@@ -38,35 +43,91 @@ TEST(DebugLog, KeepsTheNewest500LinesInTheLineFormat) {
   EXPECT_TRUE(readBytes(path).endsWith("new line\r\n"));
 }
 
-TEST(DebugLog, WritesTheFileNowAndThenButEveryLineArrivesInOrder) {
-  QTemporaryDir dir;
-  const QString path = dir.filePath("DEBUG.LOG");
-  FakeClock clock;
-  DebugLog log(clock.fn());
-  log.Open(path);
-
-  log.Write("one");  // the first line of a run goes out at once
-  EXPECT_EQ(fileLines(path).size(), 1);
-  log.Write("two");
-  log.Write("three");
-  EXPECT_EQ(fileLines(path).size(), 1) << "no rewrite within the interval";
-  EXPECT_TRUE(log.HasPending());
-
-  clock.now += DebugLog::kFlushIntervalMs;
-  log.Write("four");
-  QStringList lines = fileLines(path);
-  ASSERT_EQ(lines.size(), 4);
-  for (int i = 0; i < 4; ++i) {
-    EXPECT_TRUE(lines[i].endsWith(QStringList({"one", "two", "three", "four"})[i]));
-  }
-
-  log.Write("five");
-  log.Flush();  // the program waits for the user: the file catches up
-  EXPECT_TRUE(fileLines(path).last().endsWith("five"));
-  EXPECT_FALSE(log.HasPending());
+// The file must end with the newest lines in order and never hold fewer than the newest 500.
+void expectNewestLinesOnDisk(const QString& path, const QStringList& written) {
+  const QStringList lines = writtenLines(path);
+  const qsizetype newest = std::min<qsizetype>(written.size(), DebugLog::kMaxLines);
+  ASSERT_GE(lines.size(), newest) << written.size() << " lines written";
+  ASSERT_LE(lines.size(), 2 * DebugLog::kMaxLines) << written.size() << " lines written";
+  ASSERT_LE(lines.size(), written.size());
+  const QStringList expected = written.mid(written.size() - lines.size());
+  for (qsizetype i = 0; i < lines.size(); ++i)
+    ASSERT_TRUE(lines[i].endsWith("]  " + expected[i]) || lines[i] == expected[i])
+        << "line " << i << " of " << lines.size() << ": " << lines[i].toStdString()
+        << " instead of " << expected[i].toStdString();
 }
 
-TEST(DebugLog, AFailedSaveSwitchesTheLogOffUntilTheNextRun) {
+TEST(DebugLog, EveryLineIsInTheFileAsSoonAsItIsWrittenAndTheFileRolls) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("DEBUG.LOG");
+  DebugLog log;
+  log.Open(path);
+  QStringList written;
+  const std::set<int> checked = {1, 2, 3, 499, 500, 501, 999, 1000, 1001, 2345};
+  for (int i = 1; i <= 2345; ++i) {
+    written << QString("line %1").arg(i);
+    log.Write(written.last());
+    if (checked.count(i)) expectNewestLinesOnDisk(path, written);
+  }
+  log.Flush();  // the program waits for the user: the file is cut back
+  EXPECT_EQ(fileLines(path).size(), DebugLog::kMaxLines);
+  expectNewestLinesOnDisk(path, written);
+}
+
+// Writes the lines in a child process, which is killed without any chance to clean up.
+int writeThenGetKilled(const QString& path, int count) {
+  int ready[2];
+  if (::pipe(ready) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    DebugLog log;
+    log.Open(path);
+    for (int i = 1; i <= count; ++i) log.Write(QString("new %1").arg(i));
+    const char done = 1;
+    if (::write(ready[1], &done, 1) != 1) ::_exit(1);
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  char done = 0;
+  const bool wrote = ::read(ready[0], &done, 1) == 1;
+  ::close(ready[0]);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return wrote && WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+}
+
+TEST(DebugLog, AKilledProgramLeavesEveryLineItWrote) {
+  struct Case {
+    int oldLines;
+    int newLines;
+  };
+  const Case cases[] = {{0, 3}, {0, 1}, {450, 120}, {700, 10}, {0, 1700}};
+  for (const Case& c : cases) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("DEBUG.LOG");
+    QStringList written;
+    for (int i = 1; i <= c.oldLines; ++i) written << QString("old %1").arg(i);
+    if (c.oldLines > 0) {
+      ASSERT_TRUE(platform::writeLines(path, written));
+    }
+    ASSERT_EQ(writeThenGetKilled(path, c.newLines), SIGKILL);
+    for (int i = 1; i <= c.newLines; ++i) written << QString("new %1").arg(i);
+    SCOPED_TRACE(QString("%1 old, %2 new").arg(c.oldLines).arg(c.newLines).toStdString());
+    expectNewestLinesOnDisk(path, written);
+
+    // The next run goes on after the last line, without the killed run's reserve.
+    DebugLog next;
+    next.Open(path);
+    next.Write("next run");
+    next.Flush();
+    EXPECT_FALSE(readBytes(path).contains('\0'));
+    EXPECT_TRUE(fileLines(path).last().endsWith("]  next run"));
+    EXPECT_EQ(fileLines(path).size(), std::min<qsizetype>(written.size() + 1, DebugLog::kMaxLines));
+  }
+}
+
+TEST(DebugLog, AFailedWriteSwitchesTheLogOffUntilTheNextRun) {
   QTemporaryDir dir;
   // A plain file where the folder should be refuses everyone, the superuser included; a
   // write-protected folder refuses everyone else.

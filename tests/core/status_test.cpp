@@ -13,7 +13,7 @@ using namespace testing;
 TEST(StatusChannel, EveryTextReachesPanelAndLogButTheWindowIsServedNowAndThen) {
   QTemporaryDir dir;
   FakeClock clock;
-  DebugLog log(clock.fn());
+  DebugLog log;
   log.Open(dir.filePath("DEBUG.LOG"));
   RecordingReporter window;
   StatusChannel status(window, log, clock.fn());
@@ -27,8 +27,7 @@ TEST(StatusChannel, EveryTextReachesPanelAndLogButTheWindowIsServedNowAndThen) {
   EXPECT_EQ(window.processed, 2);
   EXPECT_EQ(window.panels[3], "Friday");
 
-  log.Flush();
-  const QStringList lines = platform::readLines(dir.filePath("DEBUG.LOG")).value();
+  const QStringList lines = writtenLines(dir.filePath("DEBUG.LOG"));
   ASSERT_EQ(lines.size(), 101);
   EXPECT_TRUE(lines[0].endsWith("]  Status panel: Location 0"));
   EXPECT_TRUE(lines[99].endsWith("]  Status panel: Location 99"));
