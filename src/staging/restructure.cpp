@@ -1,0 +1,1 @@
+#include "staging/restructure.h"

@@ -1,0 +1,3 @@
+#include "staging/restructure.h"
+
+#include <gtest/gtest.h>
