@@ -168,7 +168,7 @@ class TRestructure {
  private:
   void readStructure();
   void discardWorkingCopy();
-  TFieldDescriptor descriptorFromField() const;
+  TFieldDescriptor descriptorFromField();
   bool refuseInappropriateField();
   void checkPosition(int pos, int last, const char* message) const;
 
