@@ -6,6 +6,8 @@
 // fields of 20 decimals or more carry noise digits that it turns into garbage.
 #include "engine/paradox/paradox_table.h"
 #include "engine/paradox/table_writer.h"
+#include "engine/session.h"
+#include "engine/table_restructure.h"
 #include "engine_fixtures.h"
 
 #include <QDir>
@@ -44,6 +46,16 @@ class PxlibTable {
   bool textOk() const { return textOk_; }
   int records() const { return PX_get_num_records(doc_); }
   pxval_t** record(int i) { return PX_retrieve_record(doc_, i); }
+  // "NAME:type:length" of every field, as pxlib reads the header.
+  std::string fields() const {
+    std::string out;
+    for (int i = 0; i < PX_get_num_fields(doc_); ++i) {
+      const pxfield_t* f = PX_get_field(doc_, i);
+      out += std::string(f->px_fname) + ':' + std::to_string(int(f->px_ftype)) + ':' +
+             std::to_string(f->px_flen) + ' ';
+    }
+    return out;
+  }
   void release(pxval_t** values, int fields) {
     if (!values) return;
     for (int f = 0; f < fields; ++f) {
@@ -206,4 +218,60 @@ TEST(PxlibOracle, ReadsAnUpdatedRecord) {
   EXPECT_EQ(values[4]->value.lval, -5);
   EXPECT_EQ(values[10]->value.lval, 1);
   px.release(values, 14);
+}
+
+// Restructured tables are whole, valid tables for another reader: header, key order and values.
+TEST(PxlibOracle, ReadsRestructuredTables) {
+  struct Case {
+    const char* what;
+    std::vector<int> sources;       // fields of the old table, -1 for a new one, in the new order
+    std::vector<FieldDef> changed;  // replaces the field of the same position when named
+    int keyFields;
+  };
+  const std::vector<Case> cases = {
+      {"fields dropped and moved", {9, 0, 1, 3, 6}, {}, 1},
+      {"fields added and the key dropped", {0, -1, 1, 2, -1}, {}, 0},
+      {"types converted",
+       {0, 2, 3, 5, 1},
+       {{},
+        field("QtyText", FieldType::Alpha, 8),
+        field("PriceLong", FieldType::Long, 4),
+        field("AmountNum", FieldType::Number, 8),
+        field("Name", FieldType::Alpha, 30)},
+       1},
+      {"re-keyed on two fields", {1, 0, 2, 7, 8}, {}, 2},
+  };
+  const TableSchema every = everyTypeSchema();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    TableSchema schema = every;
+    schema.fields.resize(12);  // no blob fields: pxlib cannot read their files
+    std::vector<Record> rows = everyTypeRecords();
+    for (Record& r : rows) r.resize(12);
+    const QString db = QDir(dir.path()).filePath(QStringLiteral("R.DB"));
+    writeTable(db, schema, rows);
+    RestructurePlan plan;
+    plan.keyFields = c.keyFields;
+    for (std::size_t i = 0; i < c.sources.size(); ++i) {
+      RestructureField f;
+      f.source = c.sources[i];
+      f.def =
+          f.source >= 0 ? schema.fields[std::size_t(f.source)] : field("New", FieldType::Alpha, 5);
+      if (f.source < 0) f.def.name += QString::number(i);
+      if (i < c.changed.size() && !c.changed[i].name.isEmpty()) f.def = c.changed[i];
+      plan.fields.push_back(f);
+    }
+    Session session;
+    restructureTable(session, dir.path(), QStringLiteral("R"), plan);
+    std::string expected;
+    for (const RestructureField& f : plan.fields)
+      expected += f.def.name.toStdString() + ':' + std::to_string(int(f.def.type)) + ':' +
+                  std::to_string(f.def.recordBytes()) + ' ';
+    PxlibTable px(db);
+    ASSERT_TRUE(px.ok());
+    EXPECT_EQ(px.fields(), expected);
+    EXPECT_EQ(px.records(), int(rows.size()));
+    expectPxlibAgrees(db);
+  }
 }
