@@ -218,10 +218,9 @@ TEST(CorruptSweep, DamagedIndexFilesAreNamed) {
     const QString db = copySampleFamily(QString::fromLatin1(sample), dir.path());
     ASSERT_EQ(openWithIndexes(db), "") << sample;
     const QString base = QFileInfo(db).completeBaseName();
+    // Opening reads the definitions in the .X?? headers; the index data (.Y??) is not read.
     for (const QString& name :
-         QDir(dir.path())
-             .entryList({base + QStringLiteral(".X*"), base + QStringLiteral(".Y*")},
-                        QDir::Files)) {
+         QDir(dir.path()).entryList({base + QStringLiteral(".X*")}, QDir::Files)) {
       SCOPED_TRACE(name.toStdString());
       ++indexFiles;
       const QString path = QDir(dir.path()).filePath(name);
