@@ -1,11 +1,14 @@
 #include "engine/own_index_file.h"
 
+#include "engine/paradox/px_header.h"
 #include "engine/paradox/table_family.h"
 #include "engine/types/engine_error.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <algorithm>
 
 namespace tovantra::engine {
 
@@ -19,6 +22,44 @@ QString indexFilePath(const QString& dbPath, bool forWriting) {
   return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".IDX");
 }
 
+// One definition line: name, tab, fields separated by ';', tab, flags. `damaged` throws.
+template <typename Damaged>
+TableIndex parseIndexLine(const QString& line, const Damaged& damaged) {
+  if (line.contains(QChar::ReplacementCharacter) ||
+      std::any_of(line.begin(), line.end(), [](QChar c) { return c < u' ' && c != u'\t'; }))
+    damaged(QStringLiteral("not text"));
+  const QStringList parts = line.split(QLatin1Char('\t'));
+  if (parts.size() < 2 || parts.size() > 3 || parts[0].isEmpty())
+    damaged(QStringLiteral("expected name, fields and flags separated by tabs"));
+  TableIndex idx;
+  idx.name = parts[0];
+  idx.fields = parts[1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  if (idx.fields.isEmpty()) damaged(QStringLiteral("index %1 names no field").arg(idx.name));
+  const QString flags = parts.value(2);
+  if (std::any_of(flags.begin(), flags.end(),
+                  [](QChar c) { return !QStringLiteral("UCD").contains(c); }))
+    damaged(QStringLiteral("index %1 has unknown flags %2").arg(idx.name, flags));
+  idx.options.unique = flags.contains(QLatin1Char('U'));
+  idx.options.caseInsensitive = flags.contains(QLatin1Char('C'));
+  idx.options.descending = flags.contains(QLatin1Char('D'));
+  return idx;
+}
+
+// The field names of the table `dbPath`, from its header; a damaged header raises EngineError
+// naming the table.
+QStringList fieldNamesOf(const QString& dbPath) {
+  QFile f(dbPath);
+  if (!f.open(QIODevice::ReadOnly))
+    throw EngineError(QStringLiteral("Cannot open table %1: %2").arg(dbPath, f.errorString()),
+                      {ErrorCode::kIoError});
+  const QByteArray head = f.read(0x4000);
+  const PxHeader header = parseHeader(reinterpret_cast<const std::uint8_t*>(head.constData()),
+                                      std::size_t(head.size()), f.size(), dbPath);
+  QStringList names;
+  for (const FieldDef& field : header.fields) names << field.name;
+  return names;
+}
+
 }  // namespace
 
 std::vector<TableIndex> readOwnIndexes(const QString& dbPath) {
@@ -30,17 +71,26 @@ std::vector<TableIndex> readOwnIndexes(const QString& dbPath) {
     throw EngineError(
         QStringLiteral("Cannot read index definitions %1: %2").arg(path, f.errorString()),
         {ErrorCode::kIoError});
-  while (!f.atEnd()) {
-    const QStringList parts = QString::fromUtf8(f.readLine()).trimmed().split(QLatin1Char('\t'));
-    if (parts.size() < 2 || parts[0].isEmpty()) continue;
-    TableIndex idx;
-    idx.name = parts[0];
-    idx.fields = parts[1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    const QString flags = parts.value(2);
-    idx.options.unique = flags.contains(QLatin1Char('U'));
-    idx.options.caseInsensitive = flags.contains(QLatin1Char('C'));
-    idx.options.descending = flags.contains(QLatin1Char('D'));
-    out.push_back(idx);
+  const QStringList tableFields = fieldNamesOf(dbPath);
+  for (int lineNumber = 1; !f.atEnd(); ++lineNumber) {
+    const QString line = QString::fromUtf8(f.readLine()).trimmed();
+    if (line.isEmpty()) continue;
+    const auto damaged = [&](const QString& what) {
+      throw EngineError(QStringLiteral("Damaged index definitions %1, line %2: %3")
+                            .arg(path)
+                            .arg(lineNumber)
+                            .arg(what),
+                        {ErrorCode::kCorruptFile});
+    };
+    TableIndex idx = parseIndexLine(line, damaged);
+    for (const QString& field : idx.fields)
+      if (!tableFields.contains(field, Qt::CaseInsensitive))
+        damaged(
+            QStringLiteral("index %1 names field %2, which the table lacks").arg(idx.name, field));
+    for (const TableIndex& earlier : out)
+      if (earlier.name.compare(idx.name, Qt::CaseInsensitive) == 0)
+        damaged(QStringLiteral("index %1 is defined twice").arg(idx.name));
+    out.push_back(std::move(idx));
   }
   return out;
 }

@@ -11,6 +11,19 @@
 
 namespace tovantra::engine {
 
+namespace {
+
+// A database name is an alias or a folder; a name with a separator or a drive can only be a folder.
+QString unknownDatabaseMessage(const QString& name) {
+  if (name.trimmed().isEmpty()) return QStringLiteral("No database (alias or folder) was given");
+  const bool folder = name.contains(u'/') || name.contains(u'\\') || name.contains(u':');
+  return folder ? QStringLiteral("Folder does not exist: %1").arg(QDir::toNativeSeparators(name))
+                : QStringLiteral("Unknown alias: %1 (no connection and no folder of that name)")
+                      .arg(name);
+}
+
+}  // namespace
+
 Database::Database(Session& session, QString name, bool temporary)
     : session_(session), name_(std::move(name)), temporary_(temporary) {}
 
@@ -22,8 +35,11 @@ QString Database::path() const {
 
 void Database::open() {
   const QString folder = path();
-  if (folder.isEmpty() || !QFileInfo(folder).isDir())
-    throw EngineError(QStringLiteral("Directory is busy or does not exist: %1 (alias %2)")
+  if (folder.isEmpty())
+    throw EngineError(QStringLiteral("Alias %1 names no folder (no Path= parameter)").arg(name_),
+                      {ErrorCode::kFileNotFound});
+  if (!QFileInfo(folder).isDir())
+    throw EngineError(QStringLiteral("Folder does not exist: %1 (alias %2)")
                           .arg(QDir::toNativeSeparators(folder), name_),
                       {ErrorCode::kFileNotFound});
   connected_ = true;
@@ -55,12 +71,11 @@ Database& Session::database(const QString& alias) {
 QString Session::resolveFolder(const QString& databaseName) {
   Database* db = findDatabase(databaseName);
   if (!db) {
-    if (databaseName.isEmpty() || !QFileInfo(databaseName).isDir())
-      throw EngineError(QStringLiteral("Unknown database: %1").arg(databaseName),
-                        {ErrorCode::kFileNotFound});
-    return databaseName;
+    if (QFileInfo(databaseName).isDir()) return databaseName;
+    throw EngineError(unknownDatabaseMessage(databaseName), {ErrorCode::kFileNotFound});
   }
-  if (!db->connected()) db->open();
+  // A folder can go while connected (a project deleted meanwhile): say so rather than "no table".
+  if (!db->connected() || !QFileInfo(db->path()).isDir()) db->open();
   return db->path();
 }
 

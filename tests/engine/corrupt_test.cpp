@@ -1,11 +1,14 @@
 // Damaged files raise errors that name the file and the fault; never a crash or a hang.
 #include "engine/paradox/paradox_table.h"
 #include "engine/paradox/table_writer.h"
+#include "engine/session.h"
+#include "engine/table.h"
 #include "engine/types/engine_error.h"
 #include "engine_fixtures.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -22,6 +25,21 @@ std::string readFully(const QString& db) {
   try {
     ParadoxTable t(db);
     t.readAll();
+    return {};
+  } catch (const EngineError& e) {
+    return e.message().toStdString();
+  }
+}
+
+// Opens the table as a session does, which also reads its index definitions; returns the error
+// message, or "" when it opened.
+std::string openWithIndexes(const QString& db) {
+  try {
+    Session session;
+    Table t(session);
+    t.setDatabaseName(QFileInfo(db).absolutePath());
+    t.setTableName(QFileInfo(db).fileName());
+    t.open();
     return {};
   } catch (const EngineError& e) {
     return e.message().toStdString();
@@ -156,4 +174,75 @@ TEST(CorruptSweep, DamagedSamplesNeverCrash) {
     writeBytes(db, original);
     EXPECT_EQ(readFully(db), "");
   }
+}
+
+// The engine's own index definitions: a damaged line stops the table with the file and line
+// named, rather than losing an index or ordering by a field the table lacks.
+TEST_F(CorruptTest, DamagedOwnIndexFileIsNamed) {
+  const QString idx = QDir(dir_.path()).filePath(QStringLiteral("DAMAGED.IDX"));
+  writeBytes(idx, "ByName\tName\tC\nById\tID\tUD\n");
+  ASSERT_EQ(openWithIndexes(db_), "");
+  writeBytes(idx, "");
+  EXPECT_EQ(openWithIndexes(db_), "");
+
+  struct Case {
+    const char* fault;
+    QByteArray content;
+    const char* expectedText;
+  };
+  const Case cases[] = {
+      {"cut inside a field name", "ByName\tName\tC\nById\tI", "line 2"},
+      {"cut after the name", "ByName", "line 1"},
+      {"no fields", "ByName\t\tC\n", "names no field"},
+      {"a field the table lacks", "ByCity\tCity\t\n", "City"},
+      {"unknown flags", "ByName\tName\tCX\n", "flags"},
+      {"defined twice", "ByName\tName\nbyname\tID\n", "twice"},
+      {"not text", QByteArray("By\x01\xff\xfe\tName\n", 12), "not text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    writeBytes(idx, c.content);
+    const std::string message = openWithIndexes(db_);
+    EXPECT_NE(message.find("DAMAGED.IDX"), std::string::npos) << message;
+    EXPECT_NE(message.find(c.expectedText), std::string::npos) << message;
+  }
+}
+
+// Secondary index files of other programs: cut short or with header bytes changed, the table
+// either opens or fails with an error naming the index file.
+TEST(CorruptSweep, DamagedIndexFilesAreNamed) {
+  QTemporaryDir dir;
+  int indexFiles = 0;
+  for (const char* sample :
+       {"joins/C.DB", "db/AREACODES.DB", "misc/testtab.DB", "joins/fk4.db", "joins/indexed.db"}) {
+    const QString db = copySampleFamily(QString::fromLatin1(sample), dir.path());
+    ASSERT_EQ(openWithIndexes(db), "") << sample;
+    const QString base = QFileInfo(db).completeBaseName();
+    // Opening reads the definitions in the .X?? headers; the index data (.Y??) is not read.
+    for (const QString& name :
+         QDir(dir.path()).entryList({base + QStringLiteral(".X*")}, QDir::Files)) {
+      SCOPED_TRACE(name.toStdString());
+      ++indexFiles;
+      const QString path = QDir(dir.path()).filePath(name);
+      const QByteArray original = readBytes(path);
+      std::vector<QByteArray> damaged;
+      for (qsizetype cut : {qsizetype(0), qsizetype(1), qsizetype(0x20), qsizetype(0x57),
+                            qsizetype(0x58), qsizetype(0x100), original.size() / 2})
+        damaged.push_back(original.left(cut));
+      for (qsizetype at = 0; at < std::min<qsizetype>(original.size(), 0x180); ++at) {
+        QByteArray bytes = original;
+        bytes[at] = char(bytes[at] ^ 0xFF);
+        damaged.push_back(bytes);
+      }
+      for (const QByteArray& bytes : damaged) {
+        writeBytes(path, bytes);
+        const std::string message = openWithIndexes(db);
+        if (!message.empty())
+          EXPECT_NE(message.find(name.toStdString()), std::string::npos) << message;
+      }
+      writeBytes(path, original);
+    }
+    EXPECT_EQ(openWithIndexes(db), "") << sample;
+  }
+  EXPECT_GE(indexFiles, 6);
 }

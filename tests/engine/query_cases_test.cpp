@@ -36,8 +36,12 @@ Value toValue(const FieldDef& f, const QVariant& v) {
       return Value::date(QDate::fromString(v.toString(), Qt::ISODate));
     case FieldType::Time:
       return Value::time(QTime::fromString(v.toString(), Qt::ISODateWithMs));
-    case FieldType::Timestamp:
-      return Value::timestamp(QDateTime::fromString(v.toString(), Qt::ISODateWithMs));
+    case FieldType::Timestamp: {  // read as wall-clock fields: the local zone must not move them
+      const QString text = v.toString();
+      return Value::timestamp(
+          zonelessDateTime(QDate::fromString(text.left(10), Qt::ISODate),
+                           QTime::fromString(text.mid(11).trimmed(), Qt::ISODateWithMs)));
+    }
     case FieldType::Logical:
       return Value::logical(v.toLongLong() != 0);
     case FieldType::Number:

@@ -14,6 +14,8 @@ using namespace tovantra::engine::testing;
 
 namespace {
 
+// The expected dumps with `suffix`; fails the test when fewer than the samples hold are found,
+// so that a moved folder cannot turn every loop below into a pass over nothing.
 std::vector<std::string> expectedFiles(const char* suffix) {
   std::vector<std::string> out;
   QDirIterator it(QDir(samplesDir()).filePath(QStringLiteral("expected")),
@@ -22,6 +24,9 @@ std::vector<std::string> expectedFiles(const char* suffix) {
     out.push_back(
         QDir(samplesDir() + QStringLiteral("/expected")).relativeFilePath(it.next()).toStdString());
   std::sort(out.begin(), out.end());
+  constexpr std::size_t kAtLeast = 40;
+  EXPECT_GE(out.size(), kAtLeast) << "expected " << suffix << " dumps under "
+                                  << samplesDir().toStdString();
   return out;
 }
 
@@ -39,11 +44,6 @@ QByteArray withoutIndexLines(const QByteArray& schema) {
 }
 
 }  // namespace
-
-TEST(SampleDump, SamplesArePresent) {
-  ASSERT_GT(expectedFiles(".tsv").size(), 40u)
-      << "no Paradox samples under " << samplesDir().toStdString();
-}
 
 TEST(SampleDump, RecordsMatchTheIndependentReader) {
   for (const std::string& rel : expectedFiles(".tsv")) {

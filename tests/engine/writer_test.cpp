@@ -116,10 +116,15 @@ TEST_F(WriterTest, KeyedTablesSpanManyBlocksInKeyOrder) {
     lastCode = code;
     lastSeq = r[1].toInt();
   }
-  // The primary index needs more than one level here: its header says how many.
+  // The primary index needs more than one level here: its header says how many, and it counts
+  // entries over all levels, so more than the one leaf entry per data block.
   const QByteArray px = readBytes(path("MANY.PX"));
+  const auto u16 = [&](int at) { return int(quint8(px[at])) | int(quint8(px[at + 1])) << 8; };
+  const auto u32 = [&](int at) { return quint32(u16(at)) | quint32(u16(at + 2)) << 16; };
   EXPECT_EQ(px[4], 1);
-  EXPECT_GE(int(px[0x20]), 1);
+  EXPECT_GE(int(px[0x20]), 2);
+  EXPECT_GT(u32(0x06), quint32(t.header().fileBlocks));
+  EXPECT_GT(u16(0x1E), 0) << "root block";
 }
 
 TEST_F(WriterTest, FailedWriteLeavesThePreviousTableIntact) {

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -95,11 +96,9 @@ TEST(SpaceQueries, CostTableWithoutCostCode) {
 TEST(SpaceQueries, WriteBackOfOnePhase) {
   QTemporaryDir dir;
   const QString folder = copyProject(QStringLiteral("OFFICEBLK"), dir);
-  const QByteArray before = [&] {
-    QFile f(resolveTablePath(folder, QStringLiteral("qntv_prd")));
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-  }();
+  const QString path = resolveTablePath(folder, QStringLiteral("qntv_prd"));
+  const qint64 sizeBefore = QFileInfo(path).size();
+  const std::vector<Record> before = ParadoxTable(path).readAll();
   Session session;
   session.database(QStringLiteral("ProjectAlias")).addParam(QStringLiteral("Path=") + folder);
   auto phases = query(
@@ -132,11 +131,29 @@ TEST(SpaceQueries, WriteBackOfOnePhase) {
   EXPECT_EQ(marked->asInteger(QStringLiteral("N")), lines);
   items.close();
 
-  // The file keeps its size and every other record; it still reads whole.
-  const QString path = resolveTablePath(folder, QStringLiteral("qntv_prd"));
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_EQ(f.size(), before.size());
+  // The file keeps its size and every record in its place: the phase's lines differ only in the
+  // two fields written, every other line not at all.
+  EXPECT_EQ(QFileInfo(path).size(), sizeBefore);
   ParadoxTable table(path);
-  EXPECT_EQ(table.readAll().size(), table.recordCount());
+  const std::vector<Record> after = table.readAll();
+  ASSERT_EQ(after.size(), before.size());
+  const TableSchema schema = table.schema();
+  const auto phaseField = std::size_t(schema.fieldIndex(QStringLiteral("Link_Phs")));
+  const auto m3 = std::size_t(schema.fieldIndex(QStringLiteral("M3")));
+  const auto reference = std::size_t(schema.fieldIndex(QStringLiteral("Reference")));
+  qint64 changed = 0;
+  for (std::size_t r = 0; r < before.size(); ++r) {
+    Record expected = before[r];
+    if (expected[phaseField].toInt() == phase) {
+      expected[m3] = after[r][m3];
+      expected[reference] = after[r][reference];
+      EXPECT_EQ(after[r][m3].toInt(), 1) << "record " << r;
+      ++changed;
+    }
+    for (std::size_t f = 0; f < expected.size(); ++f)
+      EXPECT_TRUE(after[r][f] == expected[f])
+          << "record " << r << " field " << schema.fields[f].name.toStdString() << ": "
+          << after[r][f].toText().toStdString() << " was " << before[r][f].toText().toStdString();
+  }
+  EXPECT_EQ(changed, lines);
 }

@@ -1,6 +1,9 @@
 #include "engine/paradox/codepage.h"
 
+#include "engine/types/engine_error.h"
+
 #include <QHash>
+#include <QtGlobal>
 
 #include <iconv.h>
 
@@ -141,10 +144,27 @@ int textLength(const char* data, int len) {
   return nul ? int(static_cast<const char*>(nul) - data) : std::max(len, 0);
 }
 
+bool converterExists(const QByteArray& name) {
+  iconv_t cd = iconv_open("UTF-16LE", name.constData());
+  if (cd == iconv_t(-1)) return false;
+  iconv_close(cd);
+  return true;
+}
+
 }  // namespace
 
 CodePage::CodePage(int number, const char* iconvName)
     : number_(number), iconvName_(iconvName), fromUnicode_(std::make_unique<Reverse>()) {
+  if (!iconvName) {
+    becomeAsciiOnly(QStringLiteral("code page %1 is unknown").arg(number));
+    return;
+  }
+  if (!converterExists(iconvName_)) {
+    becomeAsciiOnly(QStringLiteral("this system has no converter for code page %1 (%2)")
+                        .arg(number)
+                        .arg(QLatin1String(iconvName_)));
+    return;
+  }
   singleByte_ = !(number == 932 || number == 936 || number == 949 || number == 950);
   if (!singleByte_) return;
   for (int b = 0; b < 256; ++b) {
@@ -161,14 +181,34 @@ CodePage::CodePage(int number, const char* iconvName)
 
 CodePage::~CodePage() = default;
 
+// Every byte below 0x80 is ASCII, every other one undecodable: text stays exact or is refused.
+void CodePage::becomeAsciiOnly(const QString& reason) {
+  unusable_ = reason;
+  singleByte_ = true;
+  asciiIdentity_ = true;
+  for (int b = 0; b < 256; ++b) toUnicode_[std::size_t(b)] = b < 0x80 ? char16_t(b) : 0xFFFD;
+  qWarning("%s: only plain ASCII text of such tables can be read", qPrintable(reason));
+}
+
+// Names the text as far as it can be read: ASCII as it stands, every other byte in hex.
+void CodePage::refuseBytes(const char* data, int len) const {
+  QString shown;
+  for (int i = 0; i < len; ++i) {
+    const auto b = static_cast<unsigned char>(data[i]);
+    shown += b < 0x80 ? QString(QChar(b)) : QStringLiteral("<%1>").arg(b, 2, 16, QLatin1Char('0'));
+  }
+  refuse(QStringLiteral("read the text \"%1\"").arg(shown));
+}
+
+void CodePage::refuse(const QString& what) const {
+  throw EngineError(QStringLiteral("Cannot %1: %2").arg(what, unusable_),
+                    {ErrorCode::kUnsupported});
+}
+
 const CodePage& CodePage::forNumber(int codePage) {
   static std::mutex mutex;
   static std::map<int, std::unique_ptr<CodePage>> pages;
   const char* name = iconvNameFor(codePage);
-  if (!name) {
-    codePage = 1252;
-    name = "CP1252";
-  }
   std::lock_guard lock(mutex);
   auto& slot = pages[codePage];
   if (!slot) slot = std::make_unique<CodePage>(codePage, name);
@@ -183,6 +223,7 @@ QString CodePage::decode(const char* data, int len) const {
   const int n = textLength(data, len);
   if (!singleByte_) return decodeMultiByte(data, n);
   if (asciiIdentity_ && isAscii(data, n)) return QString::fromLatin1(data, n);
+  if (!unusable_.isEmpty()) refuseBytes(data, n);
   QString out(n, Qt::Uninitialized);
   QChar* dst = out.data();
   for (int i = 0; i < n; ++i) dst[i] = QChar(toUnicode_[static_cast<unsigned char>(data[i])]);
@@ -205,6 +246,7 @@ QByteArray CodePage::encode(const QString& text, bool* lossless) const {
       out[i] = char(c);
       continue;
     }
+    if (!unusable_.isEmpty()) refuse(QStringLiteral("write the text \"%1\"").arg(text));
     const auto it = fromUnicode_->map.constFind(c);
     if (it == fromUnicode_->map.constEnd() || c == 0) {
       out[i] = '?';

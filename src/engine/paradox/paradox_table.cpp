@@ -136,8 +136,12 @@ BlobFileReader* ParadoxTable::blobReader() {
 
 Value ParadoxTable::decodeValue(const std::uint8_t* record, int field) {
   const FieldDef& f = header_.fields[std::size_t(field)];
-  return decodeField(f, record + fieldOffsets_[std::size_t(field)], *codePage_,
-                     isBlobType(f.type) ? blobReader() : nullptr);
+  try {
+    return decodeField(f, record + fieldOffsets_[std::size_t(field)], *codePage_,
+                       isBlobType(f.type) ? blobReader() : nullptr);
+  } catch (const EngineError& e) {
+    throwNamingField(e, f);
+  }
 }
 
 Record ParadoxTable::decodeRecord(const std::uint8_t* record) {
@@ -145,10 +149,22 @@ Record ParadoxTable::decodeRecord(const std::uint8_t* record) {
   out.reserve(header_.fields.size());
   for (std::size_t i = 0; i < header_.fields.size(); ++i) {
     const FieldDef& f = header_.fields[i];
-    out.push_back(decodeField(f, record + fieldOffsets_[i], *codePage_,
-                              isBlobType(f.type) ? blobReader() : nullptr));
+    try {
+      out.push_back(decodeField(f, record + fieldOffsets_[i], *codePage_,
+                                isBlobType(f.type) ? blobReader() : nullptr));
+    } catch (const EngineError& e) {
+      throwNamingField(e, f);
+    }
   }
   return out;
+}
+
+// A value that cannot be decoded (text in a page without converter, a missing blob file) is
+// named with its table and field, unless the error names its file already.
+void ParadoxTable::throwNamingField(const EngineError& e, const FieldDef& f) const {
+  if (e.message().contains(QFileInfo(path_).fileName())) throw e;
+  throw EngineError(QStringLiteral("Table %1, field %2: %3").arg(path_, f.name, e.message()),
+                    e.codes());
 }
 
 std::vector<Record> ParadoxTable::readAll() {

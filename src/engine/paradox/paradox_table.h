@@ -18,6 +18,7 @@
 namespace tovantra::engine {
 
 class BlobFileReader;
+class EngineError;
 
 // One Paradox table (.DB file) read from disk: its header, its records in block-chain order and
 // in-place updates of single records. The file is read whole at open, so later changes by other
@@ -68,6 +69,7 @@ class ParadoxTable {
       const std::function<bool(int block, const std::uint8_t* data, int records)>& visit);
   std::uint8_t* blockData(int block);
   BlobFileReader* blobReader();
+  [[noreturn]] void throwNamingField(const EngineError& e, const FieldDef& f) const;
   QString blobPath() const;
   void checkUpdatable(const std::vector<std::pair<int, Value>>& changes);
   void writeBlock(int block, int offset, int length);

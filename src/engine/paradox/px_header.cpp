@@ -27,6 +27,15 @@ class Checker {
   Checker(const std::uint8_t* data, std::size_t size, QString fileName)
       : data_(data), size_(size), fileName_(std::move(fileName)) {}
 
+  // Text of the header in the table's code page; a page that cannot convert it is named with
+  // the file.
+  QString text(const CodePage& cp, const QByteArray& bytes) const {
+    try {
+      return cp.decode(bytes.constData(), int(bytes.size()));
+    } catch (const EngineError& e) {
+      throw EngineError(QStringLiteral("Table %1: %2").arg(fileName_, e.message()), e.codes());
+    }
+  }
   [[noreturn]] void fail(const QString& what) const {
     throw EngineError(QStringLiteral("Corrupt table file %1: %2").arg(fileName_, what),
                       {ErrorCode::kCorruptFile});
@@ -124,8 +133,7 @@ void parseNames(const std::uint8_t* d, std::size_t& pos, const Checker& check, P
   pos += 4 * h.fields.size() + tableNameLen;
   const CodePage& cp = CodePage::forTable(h.codePage, {});
   for (std::size_t i = 0; i < h.fields.size(); ++i) {
-    const QByteArray name = check.cString(pos, "field names");
-    h.fields[i].name = cp.decode(name.constData(), int(name.size()));
+    h.fields[i].name = check.text(cp, check.cString(pos, "field names"));
   }
   if (!h.hasDataHeader) return;
   check.need(pos + 2 * h.fields.size(), "field numbers");
@@ -135,8 +143,7 @@ void parseNames(const std::uint8_t* d, std::size_t& pos, const Checker& check, P
   if (h.fileType == kCompositeData || h.fileType == kCompositeDataMaint) {
     std::size_t namePos = 0x58 + le::u16(d + 0x68);
     if (namePos < pos) namePos = pos;
-    const QByteArray name = check.cString(namePos, "index name");
-    h.indexName = cp.decode(name.constData(), int(name.size()));
+    h.indexName = check.text(cp, check.cString(namePos, "index name"));
   }
 }
 

@@ -123,7 +123,7 @@ Value constantFor(const FieldDef& f, const Token& t, bool isNull) {
       const QDate d = QDate::fromString(t.text, QLatin1String(format));
       if (d.isValid())
         return f.type == FieldType::Date ? Value::date(d)
-                                         : Value::timestamp(QDateTime(d, QTime(0, 0)));
+                                         : Value::timestamp(zonelessDateTime(d, QTime(0, 0)));
     }
   }
   return Value::text(t.text);

@@ -18,6 +18,10 @@ QDate dateFromDayNumber(qint64 day) {
   return QDate::fromJulianDay(day + kJulianDayOfDayZero);
 }
 
+QDateTime zonelessDateTime(const QDate& date, const QTime& time) {
+  return QDateTime(date, time, Qt::UTC);
+}
+
 Value::Value(const Value& other) : i_(0) {
   copyFrom(other);
 }
@@ -189,8 +193,8 @@ QTime Value::toTime() const {
 }
 
 QDateTime Value::toDateTime() const {
-  if (kind_ == Kind::Date) return QDateTime(toDate(), QTime(0, 0));
-  if (kind_ == Kind::Time) return QDateTime(QDate(1899, 12, 30), toTime());
+  if (kind_ == Kind::Date) return zonelessDateTime(toDate(), QTime(0, 0));
+  if (kind_ == Kind::Time) return zonelessDateTime(QDate(1899, 12, 30), toTime());
   if (kind_ != Kind::Timestamp) return {};
   // A damaged field can hold any double: beyond year 10,000 (or NaN) there is no date to give.
   constexpr double kMaxMs = 3.2e14;
@@ -198,7 +202,7 @@ QDateTime Value::toDateTime() const {
   const auto ms = qint64(std::floor(d_));
   const qint64 day = ms >= 0 ? ms / kMsPerDay : -((-ms + kMsPerDay - 1) / kMsPerDay);
   const qint64 rest = ms - day * kMsPerDay;
-  return QDateTime(dateFromDayNumber(day), QTime::fromMSecsSinceStartOfDay(int(rest)));
+  return zonelessDateTime(dateFromDayNumber(day), QTime::fromMSecsSinceStartOfDay(int(rest)));
 }
 
 bool Value::operator==(const Value& other) const {

@@ -46,7 +46,8 @@ class Value {
   static Value dayNumber(qint64 day) { return Value(Kind::Date, day); }
   static Value time(const QTime& t);  // null when t is invalid
   static Value timeMs(qint64 ms) { return Value(Kind::Time, ms); }
-  static Value timestamp(const QDateTime& dt);  // wall-clock date and time; null when invalid
+  // Wall-clock date and time of `dt`, whatever its zone; null when invalid.
+  static Value timestamp(const QDateTime& dt);
   static Value timestampMs(double ms);
 
   Kind kind() const { return kind_; }
@@ -59,6 +60,7 @@ class Value {
   bool toBool() const;
   QDate toDate() const;
   QTime toTime() const;
+  // Date and time as zoneless wall-clock fields (see zonelessDateTime).
   QDateTime toDateTime() const;
   // The bytes of a binary value; empty for every other kind.
   const QByteArray& bytes() const;
@@ -103,5 +105,11 @@ using Record = std::vector<Value>;
 qint64 dayNumberFromDate(const QDate& d);
 QDate dateFromDayNumber(qint64 day);
 inline constexpr qint64 kMsPerDay = 86400000;
+
+// Paradox dates and times name no zone. A QDateTime in local time would move a wall-clock time
+// that falls in a daylight-saving gap (02:30 on the night clocks spring forward) by an hour, so
+// the engine builds every QDateTime in UTC, where no such gap exists: date() and time() give back
+// exactly what was stored.
+QDateTime zonelessDateTime(const QDate& date, const QTime& time);
 
 }  // namespace tovantra::engine

@@ -49,6 +49,11 @@ CaseBlock parseBlock(const QStringList& lines, int firstLine) {
   }
   b.sql = sql.join(u'\n');
   b.rows = lines.mid(sep + 1);
+  // Every error message contains the empty text: without its own, the block would pass on any.
+  if (b.kind == CaseBlock::Kind::Error && b.rows.join(QString()).trimmed().isEmpty()) {
+    throw std::runtime_error("case file line " + std::to_string(firstLine) +
+                             ": error block without the text the error must contain");
+  }
   return b;
 }
 

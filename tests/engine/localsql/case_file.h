@@ -15,6 +15,7 @@ namespace tovantra::engine::localsql::test {
 //   query <title>                  optional "param Name=value" lines, the Local SQL lines,
 //                                  "----", the expected header line and rows in order
 //   error <title>                  the Local SQL lines, "----", text the error must contain
+//                                  (required: any message contains the empty text)
 struct CaseBlock {
   enum class Kind { Table, Query, Error };
   Kind kind = Kind::Table;

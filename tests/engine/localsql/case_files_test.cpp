@@ -6,6 +6,8 @@
 #include "test_db.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +70,17 @@ TEST_P(CaseFile, GivesExpectedAnswers) {
         break;
     }
   }
+}
+
+// An error block must say what the error is about: any message contains the empty text.
+TEST(CaseFileFormat, ErrorBlockWithoutExpectedTextIsRefused) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("bad.txt"));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("error no text\nSELECT Nope FROM T\n----\n\nquery next\nSELECT 1 FROM T\n----\n1\n");
+  f.close();
+  EXPECT_THROW(readCaseFile(path), std::runtime_error);
 }
 
 INSTANTIATE_TEST_SUITE_P(LocalSql, CaseFile, testing::ValuesIn(caseFiles()),

@@ -1,5 +1,6 @@
 #include "engine/sql/localsql/mirror_schema.h"
 #include "engine/types/engine_error.h"
+#include "engine/types/value.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ TEST(MirrorSchema, FieldNamedLikeRecordNumberIsRefused) {
 }
 
 TEST(MirrorSchema, DateAndTimeTextRoundTripsAndSortsAsText) {
-  const QDateTime stamp(QDate(987, 3, 4), QTime(5, 6, 7, 89));
+  const QDateTime stamp = zonelessDateTime(QDate(987, 3, 4), QTime(5, 6, 7, 89));
   EXPECT_EQ(mirrorTimestampText(stamp).toStdString(), "0987-03-04 05:06:07.089");
   EXPECT_EQ(timestampFromMirrorText(mirrorTimestampText(stamp)), stamp);
   EXPECT_EQ(dateFromMirrorText(mirrorDateText(QDate(2024, 2, 29))), QDate(2024, 2, 29));

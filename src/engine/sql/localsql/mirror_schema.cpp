@@ -1,6 +1,7 @@
 #include "mirror_schema.h"
 
 #include "engine/types/engine_error.h"
+#include "engine/types/value.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -111,7 +112,7 @@ QTime timeFromMirrorText(const QString& text) {
 
 QDateTime timestampFromMirrorText(const QString& text) {
   if (text.size() < 23) return QDateTime();
-  return QDateTime(dateFromMirrorText(text.left(10)), timeFromMirrorText(text.mid(11)));
+  return zonelessDateTime(dateFromMirrorText(text.left(10)), timeFromMirrorText(text.mid(11)));
 }
 
 namespace {
@@ -154,7 +155,7 @@ std::optional<QString> mirrorTextForLiteral(FieldType type, const QString& liter
     const auto d = literalDate(blank < 0 ? text : text.left(blank));
     const auto t =
         blank < 0 ? std::optional<QTime>(QTime(0, 0)) : literalTime(text.mid(blank + 1).trimmed());
-    if (d && t) return mirrorTimestampText(QDateTime(*d, *t));
+    if (d && t) return mirrorTimestampText(zonelessDateTime(*d, *t));
   }
   return std::nullopt;
 }
