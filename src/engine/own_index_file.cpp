@@ -1,11 +1,11 @@
 #include "engine/own_index_file.h"
 
+#include "engine/paradox/store_file.h"
 #include "engine/paradox/table_family.h"
 #include "engine/types/engine_error.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace tovantra::engine {
 
@@ -47,28 +47,36 @@ std::vector<TableIndex> readOwnIndexes(const QString& dbPath) {
 
 void writeOwnIndexes(const QString& dbPath, const std::vector<TableIndex>& indexes) {
   const QString path = indexFilePath(dbPath, true);
-  if (indexes.empty()) {
-    QFile::remove(path);
-    return;
-  }
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
+  const QString folder = QFileInfo(path).absolutePath();
+  try {
+    if (indexes.empty()) {
+      removeStoreFile(path);
+      syncFolder(folder);
+      return;
+    }
+    QString text;
+    for (const TableIndex& idx : indexes) {
+      QString flags;
+      if (idx.options.unique) flags += QLatin1Char('U');
+      if (idx.options.caseInsensitive) flags += QLatin1Char('C');
+      if (idx.options.descending) flags += QLatin1Char('D');
+      text += idx.name + QLatin1Char('\t') + idx.fields.join(QLatin1Char(';')) + QLatin1Char('\t') +
+              flags + QLatin1Char('\n');
+    }
+    // Written aside and renamed over the old definitions: a reader sees the old or the new.
+    const QString pending = path + QStringLiteral(".new");
+    try {
+      writeWholeStoreFile(pending, text.toUtf8());
+      renameStoreFile(pending, path);
+    } catch (...) {
+      QFile::remove(pending);
+      throw;
+    }
+    syncFolder(folder);
+  } catch (const EngineError& e) {
     throw EngineError(
-        QStringLiteral("Cannot write index definitions %1: %2").arg(path, f.errorString()),
-        {ErrorCode::kIoError});
-  for (const TableIndex& idx : indexes) {
-    QString flags;
-    if (idx.options.unique) flags += QLatin1Char('U');
-    if (idx.options.caseInsensitive) flags += QLatin1Char('C');
-    if (idx.options.descending) flags += QLatin1Char('D');
-    f.write((idx.name + QLatin1Char('\t') + idx.fields.join(QLatin1Char(';')) + QLatin1Char('\t') +
-             flags + QLatin1Char('\n'))
-                .toUtf8());
+        QStringLiteral("Cannot write index definitions %1: %2").arg(path, e.message()), e.codes());
   }
-  if (!f.commit())
-    throw EngineError(
-        QStringLiteral("Cannot write index definitions %1: %2").arg(path, f.errorString()),
-        {ErrorCode::kIoError});
 }
 
 }  // namespace tovantra::engine
