@@ -1,11 +1,11 @@
 #include "engine/batch_move.h"
 
-#include "engine/late_errors.h"
 #include "engine/paradox/codepage.h"
 #include "engine/paradox/field_codec.h"
 #include "engine/table.h"
 #include "engine/types/dataset.h"
 #include "engine/types/engine_error.h"
+#include "engine/types/late_errors.h"
 
 #include <utility>
 #include <vector>

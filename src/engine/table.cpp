@@ -1,6 +1,6 @@
 #include "engine/table.h"
 
-#include "engine/late_errors.h"
+#include "engine/types/late_errors.h"
 #include "engine/own_index_file.h"
 #include "engine/paradox/paradox_table.h"
 #include "engine/paradox/table_family.h"

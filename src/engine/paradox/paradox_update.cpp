@@ -10,6 +10,7 @@
 #include "engine/paradox/px_crypt.h"
 #include "engine/paradox/store_file.h"
 #include "engine/types/engine_error.h"
+#include "engine/types/late_errors.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -140,6 +141,7 @@ void ParadoxTable::updateRecord(std::uint32_t index,
   QByteArray fresh = readBlockFromDisk(db, loc.block, header_.blockSize);
   verifyOnDisk(db, fresh, index, loc.block, loc.slot);
 
+  const QByteArray original = fresh;
   const int recordOffset = 6 + loc.slot * header_.recordSize;
   auto* record = reinterpret_cast<std::uint8_t*>(fresh.data()) + recordOffset;
   std::unique_ptr<BlobFileBuilder> blobs;
@@ -175,14 +177,34 @@ void ParadoxTable::updateRecord(std::uint32_t index,
     writeChangedUnits(*mb, *blobs, header_.encryptionKey);
     blobs_.reset();
   }
-  writeSpans(db, fresh, loc.block, merged(std::move(spans)));
-  db.sync();
+  spans = merged(std::move(spans));
+  try {
+    writeSpans(db, fresh, loc.block, spans);
+    db.sync();
+  } catch (const EngineError&) {
+    // A write that failed half-way would leave a record that is neither: put the old bytes back.
+    try {
+      writeSpans(db, original, loc.block, spans);
+      db.sync();
+    } catch (const EngineError&) {  // the first failure is the one to report
+    }
+    throw;
+  }
   db.close();
   std::memcpy(blockData(loc.block) + recordOffset, record, std::size_t(header_.recordSize));
+  // The update is done and durable; failing to free the old data only wastes its space.
   if (blobs) {
-    for (const BlobRef& ref : replaced) blobs->release(ref);
-    writeChangedUnits(*mb, *blobs, header_.encryptionKey);
-    mb->close();
+    try {
+      for (const BlobRef& ref : replaced) blobs->release(ref);
+      writeChangedUnits(*mb, *blobs, header_.encryptionKey);
+      mb->close();
+    } catch (const EngineError& e) {
+      reportLateError(
+          QStringLiteral("Record %1 of %2 was updated, but its old memo or blob data could not "
+                         "be freed: %3")
+              .arg(index + 1)
+              .arg(path_, e.message()));
+    }
   }
 }
 

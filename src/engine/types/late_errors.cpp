@@ -1,4 +1,4 @@
-#include "engine/late_errors.h"
+#include "engine/types/late_errors.h"
 
 #include <QMutex>
 #include <QtGlobal>
