@@ -128,10 +128,13 @@ void recoverFamily(const QString& dbPath) {
   }
 }
 
-void commitFamily(const QString& dbPath, const std::vector<FamilyMember>& members,
+void commitFamily(const QString& requestedPath, const std::vector<FamilyMember>& members,
                   const QStringList& keepExtensions) {
+  // A .DB that exists under another case keeps its name, and the note goes with that name.
+  const QFileInfo requested(requestedPath);
+  const QString folder = requested.absolutePath(), base = requested.completeBaseName();
+  const QString dbPath = QDir(folder).filePath(memberName(folder, requested, QStringLiteral("DB")));
   const QFileInfo db(dbPath);
-  const QString folder = db.absolutePath(), base = db.completeBaseName();
   recoverFamily(dbPath);
   removeLeftovers(folder, base);
   if (QFileInfo::exists(notePath(dbPath) + QStringLiteral("-pending")))
