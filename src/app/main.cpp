@@ -7,6 +7,8 @@
 #include "app/quantiv_services.h"
 #include "app/single_instance.h"
 #include "app/termination.h"
+#include "core/debug_log.h"
+#include "engine/types/late_errors.h"
 #include "platform/folders.h"
 #include "platform/malloc_tuning.h"
 #include "platform/registry.h"
@@ -34,6 +36,8 @@ int main(int argc, char* argv[]) {
   platform::preferHugePageMalloc(argv);
   QApplication application(argc, argv);
   QApplication::setApplicationName("toVantra");
+  // Store errors nobody can be told of (a table closed by its destructor) go to the debug log.
+  engine::setLateErrorHandler([](const QString& message) { core::WriteDebugLog(message); });
 
   const QString executable = QCoreApplication::applicationFilePath();
   app::SingleInstance guard(app::SingleInstance::KeyFor(executable));

@@ -5,6 +5,7 @@
 #include "engine/table.h"
 #include "engine/types/dataset.h"
 #include "engine/types/engine_error.h"
+#include "engine/types/late_errors.h"
 
 #include <utility>
 #include <vector>
@@ -41,6 +42,20 @@ void checkFits(const FieldDef& f, const Value& v) {
               nullptr);
 }
 
+void logWriteFailure(const std::exception_ptr& error, const Table& destination) {
+  QString what;
+  try {
+    std::rethrow_exception(error);
+  } catch (const EngineError& e) {
+    what = e.message();
+  } catch (const std::exception& e) {
+    what = QString::fromLocal8Bit(e.what());
+  }
+  reportLateError(QStringLiteral("Batch move into %1 failed, and writing the rows moved before "
+                                 "the failure failed too: %2")
+                      .arg(destination.tableName(), what));
+}
+
 }  // namespace
 
 void BatchMove::execute() {
@@ -68,8 +83,23 @@ void BatchMove::execute() {
     destination_->cancel();
     failure = std::current_exception();
   }
-  destination_->flush();  // the rows moved so far stay, also after a failure
-  if (opened) destination_->close();
+  // The rows moved so far stay, also after a failure. The first error is the one reported; a
+  // later one goes to the log.
+  std::exception_ptr writing;
+  try {
+    destination_->flush();
+  } catch (...) {
+    writing = std::current_exception();
+  }
+  if (opened) {
+    try {
+      destination_->close();
+    } catch (...) {
+      if (!writing) writing = std::current_exception();
+    }
+  }
+  if (failure && writing) logWriteFailure(writing, *destination_);
+  if (!failure) failure = writing;
   if (failure) std::rethrow_exception(failure);
 }
 

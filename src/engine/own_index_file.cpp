@@ -1,12 +1,12 @@
 #include "engine/own_index_file.h"
 
 #include "engine/paradox/px_header.h"
+#include "engine/paradox/store_file.h"
 #include "engine/paradox/table_family.h"
 #include "engine/types/engine_error.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -111,20 +111,27 @@ QByteArray ownIndexFileBytes(const std::vector<TableIndex>& indexes) {
 
 void writeOwnIndexes(const QString& dbPath, const std::vector<TableIndex>& indexes) {
   const QString path = indexFilePath(dbPath, true);
-  if (indexes.empty()) {
-    QFile::remove(path);
-    return;
+  const QString folder = QFileInfo(path).absolutePath();
+  try {
+    if (indexes.empty()) {
+      removeStoreFile(path);
+      syncFolder(folder);
+      return;
+    }
+    // Written aside and renamed over the old definitions: a reader sees the old or the new.
+    const QString pending = path + QStringLiteral(".new");
+    try {
+      writeWholeStoreFile(pending, ownIndexFileBytes(indexes));
+      renameStoreFile(pending, path);
+    } catch (...) {
+      QFile::remove(pending);
+      throw;
+    }
+    syncFolder(folder);
+  } catch (const EngineError& e) {
+    throw EngineError(
+        QStringLiteral("Cannot write index definitions %1: %2").arg(path, e.message()), e.codes());
   }
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
-    throw EngineError(
-        QStringLiteral("Cannot write index definitions %1: %2").arg(path, f.errorString()),
-        {ErrorCode::kIoError});
-  f.write(ownIndexFileBytes(indexes));
-  if (!f.commit())
-    throw EngineError(
-        QStringLiteral("Cannot write index definitions %1: %2").arg(path, f.errorString()),
-        {ErrorCode::kIoError});
 }
 
 }  // namespace tovantra::engine

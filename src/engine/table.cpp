@@ -1,5 +1,6 @@
 #include "engine/table.h"
 
+#include "engine/types/late_errors.h"
 #include "engine/own_index_file.h"
 #include "engine/paradox/paradox_table.h"
 #include "engine/paradox/table_family.h"
@@ -22,9 +23,19 @@ namespace tovantra::engine {
 Table::Table(Session& session) : session_(session) {}
 
 Table::~Table() {
+  const bool pending = dirty_;
   try {
     close();
-  } catch (...) {  // a destructor must not throw; close() reported nothing to anyone here
+  } catch (const EngineError& e) {
+    reportLateError(QStringLiteral("Closing table %1 failed%2: %3")
+                        .arg(path_,
+                             pending ? QStringLiteral("; records added or changed since the last "
+                                                      "write were NOT saved")
+                                     : QString(),
+                             e.message()));
+  } catch (const std::exception& e) {
+    reportLateError(
+        QStringLiteral("Closing table %1 failed: %2").arg(path_, QString::fromLocal8Bit(e.what())));
   }
 }
 
@@ -121,8 +132,7 @@ void Table::flush() {
   WriteOptions options;
   options.autoIncStart = autoInc_;
   options.structureStamp = structureStamp_;
-  options.keepExtensions = {QStringLiteral("VAL"), QStringLiteral("IDX"), QStringLiteral("TV"),
-                            QStringLiteral("FAM")};
+  options.keepExtensions = extensionsKeptOnRewrite();
   writeTable(path_, schema_, std::move(rows), options);
   dirty_ = false;
   session_.mirrors().invalidate(path_);

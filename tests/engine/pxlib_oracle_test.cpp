@@ -9,6 +9,7 @@
 #include "engine/session.h"
 #include "engine/table_restructure.h"
 #include "engine_fixtures.h"
+#include "fault_harness.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -273,5 +274,42 @@ TEST(PxlibOracle, ReadsRestructuredTables) {
     EXPECT_EQ(px.fields(), expected);
     EXPECT_EQ(px.records(), int(rows.size()));
     expectPxlibAgrees(db);
+  }
+}
+
+// After a write failed or was killed at any file operation (and the next open finished or
+// dropped it), pxlib reads what we read, and that is the old table or the new one.
+TEST(PxlibOracle, ReadsTablesWhoseWritesFailedAtAnyPoint) {
+  TableSchema schema;
+  schema.fields = {field("ID", FieldType::Long, 4), field("Name", FieldType::Alpha, 16),
+                   field("Qty", FieldType::Number, 8)};
+  schema.keyFields = 1;
+  const auto rows = [](int first, int count) {
+    std::vector<Record> out;
+    for (int i = first; i < first + count; ++i)
+      out.push_back(
+          {Value::integer(i), Value::text(QStringLiteral("Line %1").arg(i)), Value::number(i)});
+    return out;
+  };
+  const auto prepare = [&](const QString& folder) {
+    const QString db = QDir(folder).filePath(QStringLiteral("LINES.DB"));
+    writeTable(db, schema, rows(1, 4));
+    return db;
+  };
+  const FaultScenario scenarios[] = {
+      {"append", prepare, [&](const QString& db) { appendRecords(db, rows(5, 2)); }},
+      {"update", prepare,
+       [](const QString& db) {
+         ParadoxTable(db).updateRecord(1, {{1, Value::text(QStringLiteral("Changed"))}});
+       }},
+  };
+  for (const FaultScenario& s : scenarios) {
+    SCOPED_TRACE(s.name);
+    runWithEveryFault(s, [](const FaultRun& run) {
+      SCOPED_TRACE(run.label);
+      const std::size_t records = ParadoxTable(run.db).readAll().size();
+      EXPECT_TRUE(records == 4 || records == 6) << records;
+      expectPxlibAgrees(run.db);
+    });
   }
 }

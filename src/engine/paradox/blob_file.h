@@ -40,8 +40,9 @@ class BlobFileBuilder : public BlobWriter {
   void release(const BlobRef& ref);
 
   const QByteArray& bytes() const { return data_; }
-  // Units whose bytes differ from the file the builder started from.
+  // Units whose bytes differ from the file the builder started from, or last marked written.
   std::vector<int> changedUnits() const;
+  void markWritten() { original_ = data_; }
 
  private:
   std::uint16_t nextModNumber();

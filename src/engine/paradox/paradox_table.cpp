@@ -2,6 +2,7 @@
 
 #include "engine/paradox/blob_file.h"
 #include "engine/paradox/byte_io.h"
+#include "engine/paradox/family_commit.h"
 #include "engine/paradox/field_codec.h"
 #include "engine/paradox/px_crypt.h"
 #include "engine/paradox/table_family.h"
@@ -30,9 +31,16 @@ QByteArray readWholeFile(const QString& path) {
   return data;
 }
 
+// An interrupted commit is finished before anything is read, so that the family read is whole.
+QByteArray readFinishedFamily(const QString& dbPath) {
+  recoverFamily(dbPath);
+  return readWholeFile(dbPath);
+}
+
 }  // namespace
 
-ParadoxTable::ParadoxTable(const QString& dbPath) : path_(dbPath), data_(readWholeFile(dbPath)) {
+ParadoxTable::ParadoxTable(const QString& dbPath)
+    : path_(dbPath), data_(readFinishedFamily(dbPath)) {
   const auto* raw = reinterpret_cast<const std::uint8_t*>(data_.constData());
   header_ = parseHeader(raw, std::size_t(data_.size()), data_.size(), path_);
   if (header_.fileType != kKeyedDb && header_.fileType != kUnkeyedDb)

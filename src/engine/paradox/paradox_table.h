@@ -19,10 +19,17 @@ namespace tovantra::engine {
 
 class BlobFileReader;
 class EngineError;
+class StoreFile;
+
+struct BlockSpan {
+  int begin, end;  // byte offsets in a block
+};
 
 // One Paradox table (.DB file) read from disk: its header, its records in block-chain order and
 // in-place updates of single records. The file is read whole at open, so later changes by other
-// programs are not seen until the table is opened again.
+// programs are not seen until the table is opened again; an update checks the record on disk
+// first and refuses to overwrite such a change. Opening finishes a write of the family that was
+// interrupted (see commitFamily).
 class ParadoxTable {
  public:
   // Opens `dbPath` (an existing .DB file). Throws EngineError naming the file when it cannot be
@@ -53,10 +60,12 @@ class ParadoxTable {
   // Secondary indexes defined by the family's own index files; read once, on first use.
   const std::vector<IndexDef>& secondaryIndexes();
 
-  // Rewrites fields of record `index` (0-based, chain order) in the file: only that record's bytes
-  // change (plus new blob data for blob fields). Key fields cannot change in place, nor fields
-  // that a secondary index of the family covers. Throws EngineError; the file is untouched when
-  // a value does not fit.
+  // Rewrites fields of record `index` (0-based, chain order) in the file: only the bytes of the
+  // fields set change (plus new blob data for blob fields), and the files are synced before it
+  // returns. Key fields cannot change in place, nor fields that a secondary index of the family
+  // covers. Throws EngineError: kRecordChanged when another program changed or moved the record
+  // since it was read, kTableInUse/kReadOnly (see ensureNoLiveUse), kIoError. After any failure
+  // the record on disk and here is the old one, and no blob it points at is freed.
   void updateRecord(std::uint32_t index, const std::vector<std::pair<int, Value>>& changes);
 
  private:
@@ -72,7 +81,11 @@ class ParadoxTable {
   [[noreturn]] void throwNamingField(const EngineError& e, const FieldDef& f) const;
   QString blobPath() const;
   void checkUpdatable(const std::vector<std::pair<int, Value>>& changes);
-  void writeBlock(int block, int offset, int length);
+  QByteArray readBlockFromDisk(StoreFile& file, int block, int length) const;
+  void verifyOnDisk(StoreFile& file, const QByteArray& fresh, std::uint32_t index, int block,
+                    int slot);
+  void writeSpans(StoreFile& file, const QByteArray& block, int number,
+                  const std::vector<BlockSpan>& spans);
 
   QString path_;
   QByteArray data_;  // the whole file, data blocks decrypted

@@ -1,5 +1,6 @@
 #include "engine/paradox/table_family.h"
 
+#include "engine/paradox/store_file.h"
 #include "engine/types/engine_error.h"
 
 #include <QDir>
@@ -11,13 +12,6 @@ namespace tovantra::engine {
 
 namespace {
 
-bool isFamilyExtension(const QString& ext) {
-  static const QRegularExpression pattern(
-      QStringLiteral("^(DB|MB|PX|VAL|TV|FAM|IDX|X[0-9A-F]{2}|Y[0-9A-F]{2}|XG[0-9A-F]|YG[0-9A-F])$"),
-      QRegularExpression::CaseInsensitiveOption);
-  return pattern.match(ext).hasMatch();
-}
-
 // Splits "NAME.EXT" at the last dot.
 bool splitName(const QString& fileName, QString& base, QString& ext) {
   const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
@@ -28,6 +22,19 @@ bool splitName(const QString& fileName, QString& base, QString& ext) {
 }
 
 }  // namespace
+
+bool isFamilyExtension(const QString& ext) {
+  static const QRegularExpression pattern(
+      QStringLiteral("^(DB|MB|PX|VAL|TV|FAM|IDX|X[0-9A-F]{2}|Y[0-9A-F]{2}|XG[0-9A-F]|YG[0-9A-F])$"),
+      QRegularExpression::CaseInsensitiveOption);
+  return pattern.match(ext).hasMatch();
+}
+
+const QStringList& extensionsKeptOnRewrite() {
+  static const QStringList kept{QStringLiteral("VAL"), QStringLiteral("IDX"), QStringLiteral("TV"),
+                                QStringLiteral("FAM")};
+  return kept;
+}
 
 QString findFamilyMember(const QString& folder, const QString& base, const QString& ext) {
   const QString exact = QDir(folder).filePath(base + QLatin1Char('.') + ext);
@@ -77,12 +84,8 @@ QStringList secondaryIndexFiles(const QString& folder, const QString& base) {
 }
 
 void deleteFamily(const QString& folder, const QString& base) {
-  for (const QString& path : familyFiles(folder, base)) {
-    QFile f(path);
-    if (!f.remove())
-      throw EngineError(QStringLiteral("Cannot delete %1: %2").arg(path, f.errorString()),
-                        {ErrorCode::kIoError});
-  }
+  for (const QString& path : familyFiles(folder, base)) removeStoreFile(path);
+  syncFolder(folder);
 }
 
 }  // namespace tovantra::engine

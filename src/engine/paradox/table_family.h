@@ -9,6 +9,14 @@ namespace tovantra::engine {
 // primary index NAME.PX, secondary indexes NAME.Xnn/.Ynn/.XGn/.YGn, validity checks NAME.VAL and
 // the engine's own index definitions. Names are matched without regard to case, as on Windows.
 
+// Whether `ext` ("db", "X03", "YG1") names a member of a table family.
+bool isFamilyExtension(const QString& ext);
+
+// Members a rewrite of the records leaves in place: validity checks, this engine's own index
+// definitions and the view settings of the database desktop. The rest describe the records and
+// are written anew or removed.
+const QStringList& extensionsKeptOnRewrite();
+
 // Full path of the file `base`.`ext` in `folder` whatever the case of either; empty when absent.
 QString findFamilyMember(const QString& folder, const QString& base, const QString& ext);
 

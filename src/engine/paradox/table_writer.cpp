@@ -2,7 +2,9 @@
 
 #include "engine/paradox/blob_file.h"
 #include "engine/paradox/codepage.h"
+#include "engine/paradox/family_commit.h"
 #include "engine/paradox/field_codec.h"
+#include "engine/paradox/live_use.h"
 #include "engine/paradox/paradox_table.h"
 #include "engine/paradox/px_layout.h"
 #include "engine/paradox/table_family.h"
@@ -11,12 +13,10 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 namespace tovantra::engine {
 
@@ -155,30 +155,6 @@ std::vector<EncodedRow> encodeRecords(const TableSchema& s, std::vector<Record>&
   return rows;
 }
 
-// A file written under a temporary name that only replaces the real one when committed.
-class PendingFile {
- public:
-  PendingFile(const QString& path, const QByteArray& head,
-              const std::vector<QByteArray>& blocks = {})
-      : file_(std::make_unique<QSaveFile>(path)) {
-    bool ok = file_->open(QIODevice::WriteOnly) && file_->write(head) == head.size();
-    for (const QByteArray& b : blocks) ok = ok && file_->write(b) == b.size();
-    if (!ok) fail();
-  }
-  void commit() {
-    if (!file_->commit()) fail();
-  }
-
- private:
-  [[noreturn]] void fail() {
-    const QString why = file_->errorString();
-    file_->cancelWriting();
-    throw EngineError(QStringLiteral("Cannot write %1: %2").arg(file_->fileName(), why),
-                      {ErrorCode::kIoError});
-  }
-  std::unique_ptr<QSaveFile> file_;
-};
-
 }  // namespace
 
 void validateSchema(const TableSchema& s, const QString& table) {
@@ -214,8 +190,7 @@ void validateSchema(const TableSchema& s, const QString& table) {
 void writeTable(const QString& dbPath, const TableSchema& schema, std::vector<Record> records,
                 const WriteOptions& options) {
   const QFileInfo info(dbPath);
-  const QString folder = info.absolutePath(), base = info.completeBaseName(),
-                table = info.fileName();
+  const QString table = info.fileName();
   validateSchema(schema, table);
   const CodePage& cp = CodePage::forTable(schema.codePage, schema.sortOrder);
   const bool hasBlobs = std::any_of(schema.fields.begin(), schema.fields.end(),
@@ -231,7 +206,7 @@ void writeTable(const QString& dbPath, const TableSchema& schema, std::vector<Re
   for (EncodedRow& row : rows) ordered.push_back(std::move(row.bytes));
   rows.clear();
   const int blockSize = chooseBlockSize(schema.recordSize(), ordered.size(), schema.level);
-  const BlockLayout layout = layoutBlocks(ordered, schema.recordSize(), blockSize);
+  BlockLayout layout = layoutBlocks(ordered, schema.recordSize(), blockSize);
 
   DbHeaderInfo head{&schema,
                     table,
@@ -241,38 +216,18 @@ void writeTable(const QString& dbPath, const TableSchema& schema, std::vector<Re
                     autoInc,
                     options.structureStamp,
                     options.updateTime};
-  QStringList written{QStringLiteral("DB")};
-  std::vector<PendingFile> pending;
-  pending.emplace_back(QDir(folder).filePath(base + QStringLiteral(".DB")), buildDbHeader(head),
-                       layout.blocks);
-  if (schema.keyFields > 0) {
-    pending.emplace_back(QDir(folder).filePath(base + QStringLiteral(".PX")),
-                         buildPrimaryIndex(schema, layout, table, 2));
-    written << QStringLiteral("PX");
-  }
-  if (hasBlobs) {
-    pending.emplace_back(QDir(folder).filePath(base + QStringLiteral(".MB")), blobs.bytes());
-    written << QStringLiteral("MB");
-  }
+  std::vector<FamilyMember> members(1, {QStringLiteral("DB"), {buildDbHeader(head)}});
+  if (schema.keyFields > 0)
+    members.push_back({QStringLiteral("PX"), {buildPrimaryIndex(schema, layout, table, 2)}});
+  for (QByteArray& block : layout.blocks) members.front().parts.push_back(std::move(block));
+  if (hasBlobs) members.push_back({QStringLiteral("MB"), {blobs.bytes()}});
   if (anyRequired(schema) &&
-      !options.keepExtensions.contains(QStringLiteral("VAL"), Qt::CaseInsensitive)) {
-    pending.emplace_back(QDir(folder).filePath(base + QStringLiteral(".VAL")),
-                         buildValidityFile(schema, options.structureStamp, table));
-    written << QStringLiteral("VAL");
-  }
-  for (const auto& [ext, bytes] : options.extraFiles) {
-    pending.emplace_back(QDir(folder).filePath(base + QLatin1Char('.') + ext), bytes);
-    written << ext;
-  }
-  for (auto it = pending.rbegin(); it != pending.rend(); ++it) it->commit();
-  // What the family held before and no longer describes the table goes, including members whose
-  // names differ from the new ones only in case.
-  for (const QString& path : familyFiles(folder, base)) {
-    const QFileInfo f(path);
-    const bool current = written.contains(f.suffix()) && f.completeBaseName() == base;
-    if (!current && !options.keepExtensions.contains(f.suffix(), Qt::CaseInsensitive))
-      QFile::remove(path);
-  }
+      !options.keepExtensions.contains(QStringLiteral("VAL"), Qt::CaseInsensitive))
+    members.push_back(
+        {QStringLiteral("VAL"), {buildValidityFile(schema, options.structureStamp, table)}});
+  for (const auto& [ext, bytes] : options.extraFiles) members.push_back({ext, {bytes}});
+  ensureNoLiveUse(dbPath);
+  commitFamily(dbPath, members, options.keepExtensions);
 }
 
 void appendRecords(const QString& dbPath, std::vector<Record> records) {
@@ -294,7 +249,7 @@ void appendRecords(const QString& dbPath, std::vector<Record> records) {
              std::make_move_iterator(records.end()));
   WriteOptions options;
   options.autoIncStart = existing.header().autoInc;
-  options.keepExtensions = {QStringLiteral("VAL"), QStringLiteral("TV"), QStringLiteral("FAM")};
+  options.keepExtensions = extensionsKeptOnRewrite();
   options.structureStamp = existing.header().structureStamp;
   writeTable(dbPath, existing.schema(), std::move(all), options);
 }

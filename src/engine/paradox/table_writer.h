@@ -25,11 +25,13 @@ struct WriteOptions {
 // a keyed table and the blob file for blob data that does not fit the records. Records of a keyed
 // table are stored in key order; two records with the same key raise EngineError(kKeyViolation).
 // A value that does not fit raises EngineError(kValueDoesNotFit) naming the field and record.
-// Every file is written under a temporary name and renamed into place only when all are complete,
-// so a failure leaves any previous family intact. Fields marked required get a .VAL file holding
-// those flags, unless "VAL" is among `keepExtensions` (the family's own .VAL then stays as it is).
-// Afterwards the family holds only the files
-// written (and those of `keepExtensions`): stale indexes of a previous table are removed.
+// The family is replaced all or nothing (commitFamily): after a failure or a kill at any point the
+// table reads as the old family or the new one, and the files are synced before this returns.
+// Names of existing files keep their case. Afterwards the family holds only the files written
+// (and those of `keepExtensions`): stale indexes of a previous table are removed. Fields marked
+// required get a .VAL file holding those flags, unless "VAL" is among `keepExtensions` (the
+// family's own .VAL then stays as it is); `extraFiles` join the family in the same commit. Refused
+// while the estimating application has the folder or the table open (ensureNoLiveUse).
 void writeTable(const QString& dbPath, const TableSchema& schema, std::vector<Record> records,
                 const WriteOptions& options = {});
 

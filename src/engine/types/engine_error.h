@@ -18,6 +18,8 @@ inline constexpr int kFieldNotFound = 5;
 inline constexpr int kValueDoesNotFit = 6;  // text too long, number out of range
 inline constexpr int kKeyViolation = 7;
 inline constexpr int kUnsupported = 8;
+inline constexpr int kRecordChanged = 9;   // another program changed or moved the record
+inline constexpr int kReadOnly = 10;       // the folder or table must not be written
 inline constexpr int kTableInUse = 10243;  // cannot open exclusively
 }  // namespace ErrorCode
 

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace tovantra::engine {
+
+// One file of a table family about to be written: its extension ("DB", "PX", "MB") and content.
+struct FamilyMember {
+  QString extension;
+  std::vector<QByteArray> parts;  // written one after the other
+};
+
+// Replaces the family of the table at `dbPath` (NAME.DB) by `members`, all or nothing: each file
+// is written and synced under a temporary name, then a commit note listing the renames is made
+// durable, and only then are the files renamed into place. A failure before the note leaves the
+// old family as it was; a failure or kill after it is finished by recoverFamily(), which every
+// open of the table runs. Members of the old family that are not written and whose extension is
+// not in `keepExtensions` are removed. Existing files keep the case of their names; new ones take
+// the case of the .DB's extension. Throws EngineError(kIoError) naming the file that failed.
+void commitFamily(const QString& dbPath, const std::vector<FamilyMember>& members,
+                  const QStringList& keepExtensions);
+
+// Finishes a commit of the family of `dbPath` that was interrupted after its note was written.
+// Does nothing (and touches no file) when there is none. Throws EngineError(kIoError) when the
+// commit cannot be finished.
+void recoverFamily(const QString& dbPath);
+
+}  // namespace tovantra::engine

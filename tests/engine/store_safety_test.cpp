@@ -1,0 +1,162 @@
+// The store's writes fail at every file operation in turn (an error, a short write, a kill): the
+// table must then read as the complete old one or the complete new one, and the failure must
+// have been reported.
+#include "engine/paradox/paradox_table.h"
+#include "engine/paradox/table_writer.h"
+#include "engine/session.h"
+#include "engine/table.h"
+#include "engine/types/engine_error.h"
+#include "engine/types/late_errors.h"
+#include "engine_fixtures.h"
+#include "fault_harness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tovantra::engine;
+using namespace tovantra::engine::testing;
+
+namespace {
+
+TableSchema itemSchema() {
+  TableSchema s;
+  s.fields = {field("ID", FieldType::Long, 4), field("Name", FieldType::Alpha, 20),
+              field("Qty", FieldType::Number, 8), field("Note", FieldType::Memo, 20)};
+  s.keyFields = 1;
+  s.level = 7;
+  return s;
+}
+
+std::vector<Record> itemRows(int first, int count) {
+  std::vector<Record> rows;
+  for (int i = first; i < first + count; ++i)
+    rows.push_back(
+        {Value::integer(i), Value::text(QStringLiteral("Item %1").arg(i)), Value::number(i * 1.5),
+         i % 3 == 0   ? Value()
+         : i % 3 == 1 ? Value::text(QStringLiteral("short"))
+                      : Value::text(QStringLiteral("medium memo %1 ").arg(i).repeated(8))});
+  return rows;
+}
+
+QString describe(const std::vector<Record>& rows) {
+  QString out;
+  for (const Record& r : rows) {
+    for (const Value& v : r) out += v.isNull() ? QStringLiteral("<null>") : v.toText(), out += '|';
+    out += '\n';
+  }
+  return out;
+}
+
+// What a reader sees of the family: its records and this engine's index definitions.
+QString stateOf(const QString& db) {
+  QString out;
+  try {
+    out = describe(ParadoxTable(db).readAll());
+  } catch (const EngineError& e) {
+    if (!e.hasCode(ErrorCode::kFileNotFound)) return QStringLiteral("unreadable: ") + e.message();
+    out = QStringLiteral("absent");
+  }
+  QFile idx(db.left(db.size() - 3) + QStringLiteral(".IDX"));
+  if (idx.open(QIODevice::ReadOnly)) out += QString::fromUtf8(idx.readAll());
+  return out;
+}
+
+QString writeItems(const QString& folder, const QString& name = QStringLiteral("Items.DB")) {
+  const QString db = QDir(folder).filePath(name);
+  writeTable(db, itemSchema(), itemRows(1, 6));
+  return db;
+}
+
+bool memoryFollowsDisk = true;
+
+// An update through one table object; after a failure its records must be those on disk.
+std::function<void(const QString&)> update(std::uint32_t record, int field, Value value) {
+  return [=](const QString& db) {
+    ParadoxTable t(db);
+    try {
+      t.updateRecord(record, {{field, value}});
+    } catch (const EngineError&) {
+      if (describe(t.readAll()) != describe(ParadoxTable(db).readAll())) memoryFollowsDisk = false;
+      throw;
+    }
+  };
+}
+
+int fieldOfType(const QString& db, FieldType type) {
+  ParadoxTable t(db);
+  for (std::size_t i = 0; i < t.fields().size(); ++i)
+    if (t.fields()[i].type == type) return int(i);
+  return -1;
+}
+
+std::vector<FaultScenario> scenarios() {
+  const QString longMemo = QStringLiteral("A memo of many lines\r\n").repeated(150);
+  return {
+      {"create a keyed table with a blob file",
+       [](const QString& folder) { return QDir(folder).filePath(QStringLiteral("Items.DB")); },
+       [](const QString& db) { writeTable(db, itemSchema(), itemRows(1, 6)); }},
+      {"replace a table by another", [](const QString& f) { return writeItems(f); },
+       [](const QString& db) { writeTable(db, itemSchema(), itemRows(40, 3)); }},
+      {"append", [](const QString& f) { return writeItems(f); },
+       [](const QString& db) { appendRecords(db, itemRows(7, 3)); }},
+      {"update an alpha field", [](const QString& f) { return writeItems(f); },
+       update(2, 1, Value::text(QStringLiteral("Changed")))},
+      {"update a number", [](const QString& f) { return writeItems(f); },
+       update(4, 2, Value::number(42.25))},
+      {"memo grows into the blob file", [](const QString& f) { return writeItems(f); },
+       update(0, 3, Value::text(QStringLiteral("now longer than its leader")))},
+      {"memo in the blob file replaced by a longer one",
+       [](const QString& f) { return writeItems(f); }, update(1, 3, Value::text(longMemo))},
+      {"update of an encrypted table",
+       [](const QString& f) { return copySampleFamily(QStringLiteral("encrypt/encrypted.db"), f); },
+       update(2, 1, Value::text(QStringLiteral("Changed")))},
+      {"memo of an encrypted table",
+       [](const QString& f) {
+         return copySampleFamily(QStringLiteral("encrypt/encryptedmemo.db"), f);
+       },
+       [longMemo](const QString& db) {
+         update(0, fieldOfType(db, FieldType::Memo), Value::text(longMemo))(db);
+       }},
+      {"an index added", [](const QString& f) { return writeItems(f); },
+       [](const QString& db) {
+         Session session;
+         Table t(session);
+         t.setDatabaseName(QFileInfo(db).absolutePath());
+         t.setTableName(QStringLiteral("Items"));
+         t.addIndex(QStringLiteral("ByName"), QStringLiteral("Name"), {});
+       }},
+  };
+}
+
+}  // namespace
+
+TEST(StoreFaults, EveryFailedOperationLeavesTheOldOrTheNewTable) {
+  for (const FaultScenario& s : scenarios()) {
+    SCOPED_TRACE(s.name);
+    QString before, after;
+    {
+      QTemporaryDir a, b;
+      before = stateOf(s.prepare(a.path()));
+      const QString db = s.prepare(b.path());
+      s.change(db);
+      after = stateOf(db);
+      ASSERT_NE(before, after);
+    }
+    memoryFollowsDisk = true;
+    int lateErrors = 0;
+    setLateErrorHandler([&](const QString&) { ++lateErrors; });
+    const int operations = runWithEveryFault(s, [&](const FaultRun& run) {
+      SCOPED_TRACE(run.label);
+      EXPECT_TRUE(run.reported || lateErrors > 0);
+      lateErrors = 0;
+      const QString state = stateOf(run.db);
+      EXPECT_TRUE(state == before || state == after) << state.toStdString();
+    });
+    setLateErrorHandler({});
+    EXPECT_GT(operations, 2);
+    EXPECT_TRUE(memoryFollowsDisk);
+  }
+}
