@@ -6,6 +6,7 @@
 #include "engine/paradox/paradox_table.h"
 #include "engine/paradox/px_layout.h"
 #include "engine/paradox/table_family.h"
+#include "engine/paradox/val_file.h"
 #include "engine/types/engine_error.h"
 
 #include <QDir>
@@ -244,6 +245,16 @@ void writeTable(const QString& dbPath, const TableSchema& schema, std::vector<Re
   if (hasBlobs) {
     pending.emplace_back(QDir(folder).filePath(base + QStringLiteral(".MB")), blobs.bytes());
     written << QStringLiteral("MB");
+  }
+  if (anyRequired(schema) &&
+      !options.keepExtensions.contains(QStringLiteral("VAL"), Qt::CaseInsensitive)) {
+    pending.emplace_back(QDir(folder).filePath(base + QStringLiteral(".VAL")),
+                         buildValidityFile(schema, options.structureStamp, table));
+    written << QStringLiteral("VAL");
+  }
+  for (const auto& [ext, bytes] : options.extraFiles) {
+    pending.emplace_back(QDir(folder).filePath(base + QLatin1Char('.') + ext), bytes);
+    written << ext;
   }
   for (auto it = pending.rbegin(); it != pending.rend(); ++it) it->commit();
   // What the family held before and no longer describes the table goes, including members whose

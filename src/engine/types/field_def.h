@@ -49,6 +49,7 @@ struct FieldDef {
   QString name;
   FieldType type = FieldType::Alpha;
   int size = 0;
+  bool required = false;  // the family's validity checks ask for a value in every record
 
   // Bytes the field takes in a record (BCD always 17, whatever its decimals).
   int recordBytes() const { return type == FieldType::Bcd ? 17 : size; }
