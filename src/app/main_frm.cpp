@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
@@ -18,6 +19,7 @@
 #include <QUrl>
 #include <cmath>
 
+#include "app/gradient_tool_bar.h"
 #include "app/splash_panel.h"
 #include "app/txt_file_list.h"
 #include "core/debug_log.h"
@@ -51,6 +53,10 @@ TtoVTmainFrm::TtoVTmainFrm(Setup setup, QWidget* parent)
   if (!setup_.Dialogs) setup_.Dialogs = MessageBoxDialogs();
   if (!setup_.OpenDocument) setup_.OpenDocument = openWithDesktop;
   if (!setup_.Today) setup_.Today = &QDate::currentDate;
+  DataModule1 = std::make_unique<staging::TDataModule1>(
+      Env->Session, staging::StagingRecords{AppRec, QuantivRec, ProjRec, StagingAborted},
+      staging::StagingUi{*this,
+                         [this](int panel, const QString& text) { ShowStatus(panel, text); }});
   setObjectName("toVTmainFrm");
   setWindowTitle("to VANTRA");
   resize(900, 600);
@@ -163,7 +169,8 @@ void TtoVTmainFrm::LoadExportLogOnce() {
 }
 
 void TtoVTmainFrm::DoOpen() {
-  // The staging build joins here once the table engine is connected.
+  if (buildRunning_) return;
+  DataModule1->ClearStaging();
   StagingAborted = false;
   pageControl1_->setCurrentIndex(0);
   if (OpenProjectResult.Found) {
@@ -172,6 +179,7 @@ void TtoVTmainFrm::DoOpen() {
     QuantivRec.ProjectShortName = OpenProjectResult.ShortName;
     QuantivRec.ProjectPassword = OpenProjectResult.Password;
     QuantivRec.ProjectOpen = true;
+    RunStagingBuild();
     core::WriteDebugLog("Project Open       = " + QuantivRec.ProjectName);
     core::ReadPhaseMemory(AppRec, QuantivRec.ProjectShortName);
   } else {
@@ -181,6 +189,22 @@ void TtoVTmainFrm::DoOpen() {
     QuantivRec.ProjectOpen = false;
   }
   FormRepaint();
+}
+
+// The build lets the window take input while it runs (ShowStatus); a second open or a close
+// meanwhile would pull the staging tables from under it.
+void TtoVTmainFrm::RunStagingBuild() {
+  struct Hold {
+    TtoVTmainFrm& w;
+    explicit Hold(TtoVTmainFrm& frm) : w(frm) { Set(true); }
+    ~Hold() { Set(false); }
+    void Set(bool running) {
+      w.buildRunning_ = running;
+      w.menuBar()->setEnabled(!running);
+      w.toolBar_->setEnabled(!running);
+    }
+  } hold(*this);
+  DataModule1->BuildStaging();
 }
 
 void TtoVTmainFrm::FormRepaint() {
@@ -226,11 +250,16 @@ void TtoVTmainFrm::BringToFront() {
 }
 
 void TtoVTmainFrm::closeEvent(QCloseEvent* event) {
+  if (buildRunning_) {
+    event->ignore();
+    return;
+  }
   FormClose();
   event->accept();
 }
 
 void TtoVTmainFrm::FormClose() {
+  DataModule1->ClearStaging();
   std::optional<QStringList> exportLog;
   if (AppRec.SaveLog) exportLog = MemoLines();
   core::DoneAppRec(AppRec, Project(), exportLog, *this);

@@ -15,6 +15,7 @@
 #include "core/settings.h"
 #include "core/status.h"
 #include "environment/environment.h"
+#include "staging/data_module.h"
 
 class QAction;
 class QComboBox;
@@ -87,6 +88,8 @@ class TtoVTmainFrm : public QMainWindow, public core::Reporter {
   TQuantivRec& QuantivRec;
   TOpenRec& OpenProjectResult;
   bool StagingAborted = false;
+  staging::TProjRec ProjRec;
+  std::unique_ptr<staging::TDataModule1> DataModule1;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -113,11 +116,14 @@ class TtoVTmainFrm : public QMainWindow, public core::Reporter {
   QString HelpDocument(const QAction* item) const;
   // Runs a command; an error that escapes it is shown as the program's default handler would.
   void RunCommand(const std::function<void()>& command);
+  // Builds the staging with the menus, the tool bar and closing held back until it ends.
+  void RunStagingBuild();
 
   Setup setup_;
   core::StatusChannel status_;
   bool firstActivation_ = false;
   bool exportLogLoaded_ = false;
+  bool buildRunning_ = false;
 
   QStackedWidget* notebookMain_ = nullptr;
   QWidget* pageSplash_ = nullptr;

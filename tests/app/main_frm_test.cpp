@@ -5,16 +5,22 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include "main_frm_fixture.h"
 #include "platform/ini_file.h"
 
 namespace tovantra::app {
 namespace {
+
+bool menuBarAndToolBarEnabled(QMainWindow& window) {
+  return window.menuBar()->isEnabled() && window.findChild<QToolBar*>("ToolBar")->isEnabled();
+}
 
 using testing::MainFrmTest;
 
@@ -103,7 +109,6 @@ TEST_F(MainFrmTest, StartsOnTheSplashAndShowsTheNoProjectStateAfterActivation) {
 }
 
 TEST_F(MainFrmTest, ShowsEachProjectStateWithItsCaptionStatusPageAndButtons) {
-  platform::IniFile(progFile("toVANTRA.INI")).WriteString("P1", "MRU_PHASE", "4,9");
   auto window = makeWindow();
   window->FormActivate();
 
@@ -120,17 +125,16 @@ TEST_F(MainFrmTest, ShowsEachProjectStateWithItsCaptionStatusPageAndButtons) {
   };
   for (const Case& c : cases) {
     window->AppRec.IncMileLog = c.mileLog;
-    window->OpenProjectResult = {true, c.folder, "P1", "Oak Tower", ""};
-    window->DoOpen();
+    window->QuantivRec.ProjectFolder = c.folder;
+    window->QuantivRec.ProjectName = "Oak Tower";
+    window->QuantivRec.ProjectOpen = true;
+    window->FormRepaint();
     EXPECT_EQ(window->windowTitle(), c.caption);
     EXPECT_EQ(panel(*window, 0), "Project Oak Tower Active");
     EXPECT_EQ(panel(*window, 2), c.logPanel);
     EXPECT_EQ(page(*window), "Main");
     EXPECT_TRUE(buttonsEnabled(*window));
   }
-  EXPECT_EQ(window->AppRec.Export.MruPhases, QStringList({"4", "9"}));
-  EXPECT_TRUE(logHasLineEndingWith("Project Open       = Oak Tower"));
-
   // A failed staging leaves page and buttons as they were.
   window->QuantivRec.ProjectOpen = false;
   window->StagingAborted = true;
@@ -169,10 +173,7 @@ TEST_F(MainFrmTest, TheDatePanelShowsTodayInTheUsersLocale) {
 
 // A project chosen in the dialog or from the recent list whose folder has gone.
 TEST_F(MainFrmTest, AChosenProjectThatIsNotFoundLeavesNoProjectActive) {
-  bool found = true;
-  const auto answer = [&](TOpenRec& result) {
-    result = found ? TOpenRec{true, "C:\\P\\P1", "P1", "Oak Tower", ""} : TOpenRec{};
-  };
+  const auto answer = [](TOpenRec& result) { result = TOpenRec{}; };
   ProjectServices projects;
   projects.ShowOpenProject = [&](TOpenRec& result) {
     answer(result);
@@ -190,12 +191,14 @@ TEST_F(MainFrmTest, AChosenProjectThatIsNotFoundLeavesNoProjectActive) {
       [&] { part<QAction>(window.get(), "mnuFileMRU1")->trigger(); },
   };
   for (const auto& choose : routes) {
-    found = true;
-    choose();
+    // An open project (opening a real one stages it; that is tested on a sample space).
+    window->QuantivRec.ProjectFolder = "C:\\P\\P1";
+    window->QuantivRec.ProjectName = "Oak Tower";
+    window->QuantivRec.ProjectOpen = true;
+    window->FormRepaint();
     ASSERT_EQ(window->windowTitle(), "toVANTRA(tm) - [C:] Oak Tower");
     ASSERT_TRUE(buttonsEnabled(*window));
 
-    found = false;
     choose();
     EXPECT_EQ(window->windowTitle(), "toVANTRA(tm) - <no project active>");
     EXPECT_EQ(panel(*window, 0), "<Project not found>");
@@ -203,6 +206,36 @@ TEST_F(MainFrmTest, AChosenProjectThatIsNotFoundLeavesNoProjectActive) {
     EXPECT_FALSE(buttonsEnabled(*window));
     EXPECT_FALSE(window->QuantivRec.ProjectOpen);
   }
+}
+
+// Opening a project stages it: the four tables in the staging folder, the header in ProjRec,
+// the phase memory of the settings file, and the window shows the project as active.
+TEST_F(MainFrmTest, OpeningAProjectStagesItAndShowsItActive) {
+  const QString space = dir_.filePath("space");
+  QProcess maker;
+  maker.start(TOVANTRA_SAMPLE_SPACE_TOOL, {space, "--size", "small"});
+  ASSERT_TRUE(maker.waitForFinished(120000));
+  ASSERT_EQ(maker.exitCode(), 0) << maker.readAllStandardError().toStdString();
+  platform::IniFile(progFile("toVANTRA.INI")).WriteString("MAPLECLINIC", "MRU_PHASE", "4,9");
+  auto window = makeWindow();
+  window->FormActivate();
+  window->OpenProjectResult = {true, space + "/Projects/MAPLECLINIC", "MAPLECLINIC",
+                               "Maple Street Clinic", ""};
+  window->DoOpen();
+  EXPECT_FALSE(window->StagingAborted) << dialogs_->messages.join('\n').toStdString();
+  for (const char* table : {"XLOCATION.DB", "XQVCOSTS.DB", "XQVITEMS.DB", "XQVOPTIONS.DB"})
+    EXPECT_TRUE(QFile::exists(window->AppRec.myTemp + "/" + table)) << table;
+  EXPECT_FALSE(window->ProjRec.Contacts[1].Name.isEmpty());
+  EXPECT_EQ(window->windowTitle(), "toVANTRA(tm) - [] Maple Street Clinic");
+  EXPECT_EQ(panel(*window, 0), "Project Maple Street Clinic Active");
+  EXPECT_TRUE(menuBarAndToolBarEnabled(*window));
+  EXPECT_EQ(window->AppRec.Export.MruPhases, QStringList({"4", "9"}));
+  EXPECT_TRUE(logHasLineEndingWith("Project Open       = Maple Street Clinic"));
+
+  // Opening a project that is not found clears the staging all the same.
+  window->OpenProjectResult.Found = false;
+  window->DoOpen();
+  EXPECT_TRUE(QDir(window->AppRec.myTemp).entryList({"x*.*"}, QDir::Files).isEmpty());
 }
 
 TEST_F(MainFrmTest, RecentProjectsAreListedHiddenOrDisabledAndOpenByTitle) {
@@ -239,7 +272,9 @@ TEST_F(MainFrmTest, RecentProjectsAreListedHiddenOrDisabledAndOpenByTitle) {
   }
 
   part<QAction>(window.get(), "mnuFileMRU1")->trigger();
-  EXPECT_EQ(window->windowTitle(), "toVANTRA(tm) - [C:] Alpha");
+  // The project is taken over; its folder does not exist, so its staging ends with that error.
+  EXPECT_EQ(window->QuantivRec.ProjectName, "Alpha");
+  EXPECT_EQ(window->QuantivRec.ProjectFolder, "C:\\P\\Alp");
   EXPECT_TRUE(QFile::exists(progFile("toVANTRA.INI"))) << "settings saved before the switch";
   part<QAction>(window.get(), "mnuFileMRU5")->trigger();
   EXPECT_EQ(looked, QStringList({"Alpha", QString(100, 'x')}));
@@ -300,8 +335,10 @@ TEST_F(MainFrmTest, ClearLogEmptiesTheLogAndRenewsTheSettings) {
   platform::writeLines(progFile("toVANTRA.INI"), {"[SYSTEM]", "SaveLog=0", "[OLD]", "MRU_PHASE=1"});
   auto window = makeWindow();
   window->FormActivate();
-  window->OpenProjectResult = {true, "C:\\P\\P1", "P1", "Oak Tower", ""};
-  window->DoOpen();
+  window->QuantivRec.ProjectName = "Oak Tower";
+  window->QuantivRec.ProjectShortName = "P1";
+  window->QuantivRec.ProjectOpen = true;
+  window->FormRepaint();
   auto* memo = part<QPlainTextEdit>(window.get(), "MemoLog");
   memo->setPlainText("\nOak Tower\nExported: now");
   window->AppRec.Export.MruPhases = {"4"};

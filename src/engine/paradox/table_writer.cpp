@@ -54,14 +54,6 @@ bool validSize(const FieldDef& f) {
   }
 }
 
-// Paradox's 'ascii' drivers order alpha keys by byte; the others by dictionary order, in which
-// case and accents only break ties.
-bool byteOrderDriver(const QString& sortOrder) {
-  return sortOrder.isEmpty() ||
-         sortOrder.compare(QLatin1String("ascii"), Qt::CaseInsensitive) == 0 ||
-         sortOrder.startsWith(QLatin1String("DBWINUS"), Qt::CaseInsensitive);
-}
-
 struct EncodedRow {
   QByteArray bytes;
   std::size_t source;  // position among the records given, for messages
@@ -70,7 +62,7 @@ struct EncodedRow {
 class KeyOrder {
  public:
   KeyOrder(const TableSchema& s, const CodePage& cp)
-      : schema_(s), cp_(cp), bytewise_(byteOrderDriver(s.sortOrder)) {}
+      : schema_(s), cp_(cp), bytewise_(s.sortsByByte()) {}
 
   int compare(const QByteArray& a, const QByteArray& b) const {
     int offset = 0;

@@ -55,6 +55,11 @@ struct FieldDef {
   int recordBytes() const { return type == FieldType::Bcd ? 17 : size; }
 };
 
+// Whether a language driver, named as a table header stores it, orders alpha keys by code-page
+// byte: Paradox's 'ascii' drivers ("ascii", also the default when none is named) and the ANSI
+// one ("DBWINUS0"). Every other driver orders by dictionary, case and accents only breaking ties.
+bool isByteOrderDriver(const QString& sortOrder);
+
 // A table's structure as the engine sees it, independent of the file that holds it.
 struct TableSchema {
   std::vector<FieldDef> fields;
@@ -64,6 +69,7 @@ struct TableSchema {
   QString sortOrder;    // language driver name as stored ("ascii", "ANSIINTL", ...)
 
   int recordSize() const;
+  bool sortsByByte() const { return isByteOrderDriver(sortOrder); }
   // Index of the field named `name`, compared without regard to case; -1 when absent.
   int fieldIndex(const QString& name) const;
 };

@@ -1,0 +1,75 @@
+#include "staging/data_module.h"
+
+#include "staging/file_list.h"
+
+namespace tovantra::staging {
+
+TDataModule1::TDataModule1(engine::Session& session, StagingRecords records, StagingUi ui)
+    : ProjectDatabase(session.database(kProjectAlias)),
+      TempDatabase(session.database(kTempAlias)),
+      Restruct(session),
+      qryQntvPrd(session),
+      qryItemOptions(session),
+      qryClient(session),
+      tblProject(session),
+      qryQuantiv(session),
+      qryMaterials(session),
+      qryLabor(session),
+      session_(session),
+      rec_(records),
+      ui_(std::move(ui)) {
+  BatchMove.setMode(engine::BatchMove::Mode::Append);
+  Restruct.PackTable = true;
+  for (engine::Query* q : {&qryQntvPrd, &qryItemOptions, &qryClient})
+    q->setDatabaseName(kProjectAlias);
+  for (engine::Query* q : {&qryQuantiv, &qryMaterials, &qryLabor}) q->setDatabaseName(kTempAlias);
+  tblProject.setDatabaseName(kProjectAlias);
+  tblProject.setTableName(QStringLiteral("Project.db"));
+}
+
+void TDataModule1::Bind(engine::Database& database, const QString& folder) {
+  database.close();
+  database.clearParams();
+  database.addParam("Path=" + folder);
+  database.open();
+}
+
+void TDataModule1::Unbind(engine::Database& database) {
+  database.close();
+  database.clearParams();
+}
+
+void TDataModule1::ProgressRange(int maximum) {
+  ui_.Out.SetProgressRange(0, maximum);
+  ui_.Out.SetProgress(0);
+}
+
+void TDataModule1::BuildStaging() {
+  session_.close();
+  session_.dropConnections();
+  Bind(ProjectDatabase, rec_.QuantivRec.ProjectFolder);
+  Bind(TempDatabase, rec_.AppRec.myTemp);
+  LoadProjectHeader();
+  BuildLocations();
+  BuildCosts();
+  BuildItems();
+  BuildOptions();
+  ui_.Out.SetProgress(0);
+}
+
+void TDataModule1::ClearStaging() {
+  Unbind(ProjectDatabase);
+  Unbind(TempDatabase);
+  for (const char* base : {"xLocation", "xQvCosts", "xQvItems", "xQvOptions"})
+    DeleteStagingFiles(QString::fromLatin1(base));
+  session_.close();
+  session_.dropConnections();
+}
+
+void TDataModule1::DeleteStagingFiles(const QString& baseName) {
+  const QString folder = rec_.AppRec.myTemp;
+  if (folder.isEmpty()) return;  // no staging folder: never the current folder instead
+  DeleteFileList(folder, StagingFamilyFiles(folder, baseName), ui_.Out);
+}
+
+}  // namespace tovantra::staging
