@@ -45,6 +45,20 @@ std::vector<TableIndex> readOwnIndexes(const QString& dbPath) {
   return out;
 }
 
+QByteArray ownIndexFileBytes(const std::vector<TableIndex>& indexes) {
+  QByteArray out;
+  for (const TableIndex& idx : indexes) {
+    QString flags;
+    if (idx.options.unique) flags += QLatin1Char('U');
+    if (idx.options.caseInsensitive) flags += QLatin1Char('C');
+    if (idx.options.descending) flags += QLatin1Char('D');
+    out += (idx.name + QLatin1Char('\t') + idx.fields.join(QLatin1Char(';')) + QLatin1Char('\t') +
+            flags + QLatin1Char('\n'))
+               .toUtf8();
+  }
+  return out;
+}
+
 void writeOwnIndexes(const QString& dbPath, const std::vector<TableIndex>& indexes) {
   const QString path = indexFilePath(dbPath, true);
   if (indexes.empty()) {
@@ -56,15 +70,7 @@ void writeOwnIndexes(const QString& dbPath, const std::vector<TableIndex>& index
     throw EngineError(
         QStringLiteral("Cannot write index definitions %1: %2").arg(path, f.errorString()),
         {ErrorCode::kIoError});
-  for (const TableIndex& idx : indexes) {
-    QString flags;
-    if (idx.options.unique) flags += QLatin1Char('U');
-    if (idx.options.caseInsensitive) flags += QLatin1Char('C');
-    if (idx.options.descending) flags += QLatin1Char('D');
-    f.write((idx.name + QLatin1Char('\t') + idx.fields.join(QLatin1Char(';')) + QLatin1Char('\t') +
-             flags + QLatin1Char('\n'))
-                .toUtf8());
-  }
+  f.write(ownIndexFileBytes(indexes));
   if (!f.commit())
     throw EngineError(
         QStringLiteral("Cannot write index definitions %1: %2").arg(path, f.errorString()),

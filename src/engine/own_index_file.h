@@ -2,6 +2,7 @@
 
 #include "engine/types/table_index.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <vector>
@@ -13,5 +14,7 @@ namespace tovantra::engine {
 // C case-insensitive, D descending). Being part of the family, the file goes with the table.
 std::vector<TableIndex> readOwnIndexes(const QString& dbPath);
 void writeOwnIndexes(const QString& dbPath, const std::vector<TableIndex>& indexes);
+// The content of that file for `indexes`.
+QByteArray ownIndexFileBytes(const std::vector<TableIndex>& indexes);
 
 }  // namespace tovantra::engine

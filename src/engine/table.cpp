@@ -4,6 +4,7 @@
 #include "engine/paradox/paradox_table.h"
 #include "engine/paradox/table_family.h"
 #include "engine/paradox/table_writer.h"
+#include "engine/paradox/val_file.h"
 #include "engine/session.h"
 #include "engine/sql/mirror_cache.h"
 #include "engine/types/engine_error.h"
@@ -64,6 +65,7 @@ void Table::reload() {
   file_ = std::make_unique<ParadoxTable>(path_);
   ParadoxTable& file = *file_;
   schema_ = file.schema();
+  applyRequiredFlags(schema_.fields, readValidityChecks(path_, file.codePage()));
   autoInc_ = file.header().autoInc;
   keys_.clear();
   keysBuilt_ = false;

@@ -296,3 +296,28 @@ TEST_F(DatasetTest, DateTimeAndTimestampParametersMatchTheirColumns) {
     EXPECT_EQ(q->asInteger(QStringLiteral("ID")), 2);
   }
 }
+
+// Tables made by createTable carry the byte-order 'ascii' ANSI driver: their key order puts
+// capitals before small letters, and a query's ORDER BY over them must agree.
+TEST_F(DatasetTest, QueryOrderOverACreatedTableFollowsItsKeyOrder) {
+  auto made = table("XNAMES.DB");
+  made->setFieldDefs({field("Name", FieldType::Alpha, 10), field("N", FieldType::Long, 4)});
+  made->setKeyFieldCount(1);
+  made->createTable();
+  made->open();
+  int n = 0;
+  for (const char* name : {"apple", "Banana", "Apple", "banana", "_x", "Zebra"}) {
+    made->append();
+    made->setValue(0, Value::text(QString::fromLatin1(name)));
+    made->setValue(1, Value::integer(++n));
+    made->post();
+  }
+  made->close();
+  made->open();
+  const std::vector<QString> keyOrder = column(*made, "Name");
+  EXPECT_EQ(keyOrder, (std::vector<QString>{"Apple", "Banana", "Zebra", "_x", "apple", "banana"}));
+  made->close();
+  auto sorted = query(QStringLiteral("SELECT Name FROM \"XNAMES.DB\" ORDER BY Name"));
+  sorted->open();
+  EXPECT_EQ(column(*sorted, "Name"), keyOrder);
+}

@@ -6,6 +6,7 @@
 #include "engine/paradox/paradox_table.h"
 #include "engine/paradox/px_layout.h"
 #include "engine/paradox/table_family.h"
+#include "engine/paradox/val_file.h"
 #include "engine/types/engine_error.h"
 
 #include <QDir>
@@ -53,14 +54,6 @@ bool validSize(const FieldDef& f) {
   }
 }
 
-// Paradox's 'ascii' drivers order alpha keys by byte; the others by dictionary order, in which
-// case and accents only break ties.
-bool byteOrderDriver(const QString& sortOrder) {
-  return sortOrder.isEmpty() ||
-         sortOrder.compare(QLatin1String("ascii"), Qt::CaseInsensitive) == 0 ||
-         sortOrder.startsWith(QLatin1String("DBWINUS"), Qt::CaseInsensitive);
-}
-
 struct EncodedRow {
   QByteArray bytes;
   std::size_t source;  // position among the records given, for messages
@@ -69,7 +62,7 @@ struct EncodedRow {
 class KeyOrder {
  public:
   KeyOrder(const TableSchema& s, const CodePage& cp)
-      : schema_(s), cp_(cp), bytewise_(byteOrderDriver(s.sortOrder)) {}
+      : schema_(s), cp_(cp), bytewise_(s.sortsByByte()) {}
 
   int compare(const QByteArray& a, const QByteArray& b) const {
     int offset = 0;
@@ -252,6 +245,16 @@ void writeTable(const QString& dbPath, const TableSchema& schema, std::vector<Re
   if (hasBlobs) {
     pending.emplace_back(QDir(folder).filePath(base + QStringLiteral(".MB")), blobs.bytes());
     written << QStringLiteral("MB");
+  }
+  if (anyRequired(schema) &&
+      !options.keepExtensions.contains(QStringLiteral("VAL"), Qt::CaseInsensitive)) {
+    pending.emplace_back(QDir(folder).filePath(base + QStringLiteral(".VAL")),
+                         buildValidityFile(schema, options.structureStamp, table));
+    written << QStringLiteral("VAL");
+  }
+  for (const auto& [ext, bytes] : options.extraFiles) {
+    pending.emplace_back(QDir(folder).filePath(base + QLatin1Char('.') + ext), bytes);
+    written << ext;
   }
   for (auto it = pending.rbegin(); it != pending.rend(); ++it) it->commit();
   // What the family held before and no longer describes the table goes, including members whose

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace tovantra::engine {
@@ -16,6 +17,8 @@ struct WriteOptions {
   int structureStamp = 0;          // header byte that ties the table to its .VAL file
   qint64 updateTime = 0;           // seconds since 1970 stored as the file's update time; 0 = now
   QStringList keepExtensions;      // family files to leave in place ("VAL"); others are removed
+  // Further members of the family (extension, content) committed together with the table.
+  std::vector<std::pair<QString, QByteArray>> extraFiles;
 };
 
 // Writes the whole family of a table at `dbPath` (NAME.DB): the data file, the primary index for
@@ -23,7 +26,9 @@ struct WriteOptions {
 // table are stored in key order; two records with the same key raise EngineError(kKeyViolation).
 // A value that does not fit raises EngineError(kValueDoesNotFit) naming the field and record.
 // Every file is written under a temporary name and renamed into place only when all are complete,
-// so a failure leaves any previous family intact. Afterwards the family holds only the files
+// so a failure leaves any previous family intact. Fields marked required get a .VAL file holding
+// those flags, unless "VAL" is among `keepExtensions` (the family's own .VAL then stays as it is).
+// Afterwards the family holds only the files
 // written (and those of `keepExtensions`): stale indexes of a previous table are removed.
 void writeTable(const QString& dbPath, const TableSchema& schema, std::vector<Record> records,
                 const WriteOptions& options = {});

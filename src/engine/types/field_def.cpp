@@ -120,6 +120,11 @@ int minimumLevelFor(FieldType type) {
   }
 }
 
+bool isByteOrderDriver(const QString& sortOrder) {
+  return sortOrder.isEmpty() || sortOrder.contains(QLatin1String("ascii"), Qt::CaseInsensitive) ||
+         sortOrder.startsWith(QLatin1String("DBWINUS"), Qt::CaseInsensitive);
+}
+
 int TableSchema::recordSize() const {
   int total = 0;
   for (const FieldDef& f : fields) total += f.recordBytes();

@@ -49,10 +49,16 @@ struct FieldDef {
   QString name;
   FieldType type = FieldType::Alpha;
   int size = 0;
+  bool required = false;  // the family's validity checks ask for a value in every record
 
   // Bytes the field takes in a record (BCD always 17, whatever its decimals).
   int recordBytes() const { return type == FieldType::Bcd ? 17 : size; }
 };
+
+// Whether a language driver, named as a table header stores it, orders alpha keys by code-page
+// byte: Paradox's 'ascii' drivers ("ascii", also the default when none is named) and the ANSI
+// one ("DBWINUS0"). Every other driver orders by dictionary, case and accents only breaking ties.
+bool isByteOrderDriver(const QString& sortOrder);
 
 // A table's structure as the engine sees it, independent of the file that holds it.
 struct TableSchema {
@@ -63,6 +69,7 @@ struct TableSchema {
   QString sortOrder;    // language driver name as stored ("ascii", "ANSIINTL", ...)
 
   int recordSize() const;
+  bool sortsByByte() const { return isByteOrderDriver(sortOrder); }
   // Index of the field named `name`, compared without regard to case; -1 when absent.
   int fieldIndex(const QString& name) const;
 };

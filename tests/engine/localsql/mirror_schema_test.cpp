@@ -29,9 +29,9 @@ TEST(MirrorSchema, CreateTableDeclaresTypesCollationsAndRecordNumber) {
 
 TEST(MirrorSchema, SortOrderChoosesCollation) {
   const std::pair<const char*, const char*> cases[] = {
-      {"", "PDX_ASCII"},        {"ascii", "PDX_ASCII"}, {"Paradox 'ascii'", "PDX_ASCII"},
-      {"ANSIINTL", "PDX_INTL"}, {"intl", "PDX_INTL"},   {"intl850", "PDX_INTL"},
-      {"nordan40", "PDX_INTL"},
+      {"", "PDX_ASCII"},        {"ascii", "PDX_ASCII"},    {"Paradox 'ascii'", "PDX_ASCII"},
+      {"ANSIINTL", "PDX_INTL"}, {"intl", "PDX_INTL"},      {"intl850", "PDX_INTL"},
+      {"nordan40", "PDX_INTL"}, {"DBWINUS0", "PDX_ASCII"}, {"DBWINWE0", "PDX_INTL"},
   };
   for (const auto& [order, collation] : cases) {
     EXPECT_EQ(collationForSortOrder(order).toStdString(), collation) << order;

@@ -8,10 +8,7 @@
 namespace tovantra::engine::localsql {
 
 QString collationForSortOrder(const QString& sortOrder) {
-  if (sortOrder.isEmpty() || sortOrder.contains(QStringLiteral("ascii"), Qt::CaseInsensitive)) {
-    return QString::fromLatin1(kAsciiCollation);
-  }
-  return QString::fromLatin1(kIntlCollation);
+  return QString::fromLatin1(isByteOrderDriver(sortOrder) ? kAsciiCollation : kIntlCollation);
 }
 
 QString mirrorColumnType(FieldType type) {

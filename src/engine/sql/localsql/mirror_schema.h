@@ -38,9 +38,9 @@ inline constexpr char kRecordNumberColumn[] = "_recno";
 inline constexpr char kAsciiCollation[] = "PDX_ASCII";  // Paradox 'ascii': code-page byte order
 inline constexpr char kIntlCollation[] = "PDX_INTL";    // Paradox 'intl' dictionary order
 
-// The collation for a table's language driver name as stored (TableSchema::sortOrder): names
-// containing "ascii" (and an empty name, the Paradox driver's default) give PDX_ASCII, every
-// other driver ("intl", "ANSIINTL", "intl850", Nordic, ...) PDX_INTL.
+// The collation for a table's language driver name as stored (TableSchema::sortOrder): the
+// byte-order drivers ("ascii", "DBWINUS0", an empty name) give PDX_ASCII, so that ORDER BY agrees
+// with the table's own key order; every other driver ("intl", "ANSIINTL", ...) PDX_INTL.
 QString collationForSortOrder(const QString& sortOrder);
 
 // Declared SQLite type of a field's column: "TEXT", "INTEGER", "REAL" or "BLOB".
