@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "engine/types/engine_error.h"
+#include "export/error_text.h"
 #include "export/export_file.h"
 #include "export/export_queries.h"
 #include "platform/folders.h"
@@ -17,12 +17,6 @@ std::unique_ptr<engine::Query> makeQuery(engine::Session& session, const QString
   query->setDatabaseName(database);
   query->setSql(sql);
   return query;
-}
-
-QString errorText(const std::exception& e) {
-  if (const auto* engineError = dynamic_cast<const engine::EngineError*>(&e))
-    return engineError->message();
-  return QString::fromLocal8Bit(e.what());
 }
 
 }  // namespace
@@ -158,7 +152,7 @@ void ExportRun::getLocations() {
     }
     locations_->close();
   } catch (const std::exception& e) {
-    fail("qryLocations", errorText(e));
+    fail("qryLocations", ErrorText(e));
   }
   append(QString());
 }
@@ -188,7 +182,7 @@ void ExportRun::getProducts(qint32 linkLoc) {
     }
     prodItems_->close();
   } catch (const std::exception& e) {
-    fail("qryProdItems", errorText(e));
+    fail("qryProdItems", ErrorText(e));
   }
   append(QString());
 }
@@ -212,7 +206,7 @@ void ExportRun::getLabor(qint32 ownerId, const QString& keyword, const QString& 
       append(records_.Labor(keyword, ownerId, *phaseLabor_));
     phaseLabor_->close();
   } catch (const std::exception& e) {
-    fail("qryPhaseLabor", errorText(e));
+    fail("qryPhaseLabor", ErrorText(e));
   }
 }
 
@@ -226,7 +220,7 @@ void ExportRun::getMaterial(qint32 ownerId, const QString& keyword, const QStrin
       append(records_.Material(keyword, ownerId, *phaseMaterial_));
     phaseMaterial_->close();
   } catch (const std::exception& e) {
-    fail("qryPhaseMaterial", errorText(e));
+    fail("qryPhaseMaterial", ErrorText(e));
   }
 }
 

@@ -1,18 +1,11 @@
 #include "export/write_back.h"
 
 #include "engine/table.h"
-#include "engine/types/engine_error.h"
+#include "export/error_text.h"
 
 namespace tovantra::exporting {
 
 namespace {
-
-QString errorText(const std::exception& e) {
-  if (const auto* engineError = dynamic_cast<const engine::EngineError*>(&e))
-    return engineError->message();
-  return QString::fromLocal8Bit(e.what());
-}
-
 // One guarded write of one field of the current line. A failed write is abandoned and passed on
 // with its own error, so the message names what went wrong (a missing milestone field, a line
 // that cannot be stored) rather than the closed table met afterwards.
@@ -76,7 +69,7 @@ WriteBackResult DoLogging(const WriteBackContext& context, const WriteBackSettin
       table.next();
     }
   } catch (const std::exception& e) {
-    context.reporter.Message(QStringLiteral("Error opening table \r\n") + errorText(e));
+    context.reporter.Message(QStringLiteral("Error opening table \r\n") + ErrorText(e));
     result = WriteBackResult::Failed;
   }
   context.reporter.SetProgress(0);
