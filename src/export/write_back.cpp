@@ -6,6 +6,7 @@
 namespace tovantra::exporting {
 
 namespace {
+
 // One guarded write of one field of the current line. A failed write is abandoned and passed on
 // with its own error, so the message names what went wrong (a missing milestone field, a line
 // that cannot be stored) rather than the closed table met afterwards.
