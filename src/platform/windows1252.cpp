@@ -40,4 +40,16 @@ std::optional<QByteArray> encodeWindows1252(const QString& text) {
   return bytes;
 }
 
+QByteArray encodeWindows1252Lossy(const QString& text, char replacement) {
+  QByteArray bytes;
+  bytes.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ++i;
+    const auto byte = encodeOne(c.unicode());
+    bytes += byte ? *byte : replacement;
+  }
+  return bytes;
+}
+
 }  // namespace tovantra::platform

@@ -17,4 +17,8 @@ QString decodeWindows1252(QByteArrayView bytes);
 // The text in Windows-1252; nullopt when it holds a character the code page lacks.
 std::optional<QByteArray> encodeWindows1252(const QString& text);
 
+// The text in Windows-1252 with each character the code page lacks written as `replacement`, as
+// Windows writes it: one byte per character, a surrogate pair counting as one character.
+QByteArray encodeWindows1252Lossy(const QString& text, char replacement = '?');
+
 }  // namespace tovantra::platform

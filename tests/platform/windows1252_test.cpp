@@ -19,5 +19,12 @@ TEST(Windows1252, EveryByteSurvivesARoundTripAndTheHighControlsAreTypography) {
   EXPECT_FALSE(encodeWindows1252(QString::fromUtf8("\u0100")).has_value());
 }
 
+TEST(Windows1252, LossyEncodingWritesOneQuestionMarkPerMissingCharacter) {
+  // A, e-acute, euro, a-macron (missing), a smiley outside the BMP (missing, two code units), z.
+  const QString text = QString::fromUtf8("A\u00E9\u20AC\u0101\U0001F600z");
+  EXPECT_EQ(encodeWindows1252Lossy(text), QByteArray("A\xE9\x80??z"));
+  EXPECT_EQ(encodeWindows1252Lossy(QString()), QByteArray());
+}
+
 }  // namespace
 }  // namespace tovantra::platform

@@ -1,0 +1,227 @@
+#include "export/export_run.h"
+
+#include <QDir>
+
+#include "export/error_text.h"
+#include "export/export_file.h"
+#include "export/export_queries.h"
+#include "platform/folders.h"
+
+namespace tovantra::exporting {
+
+namespace {
+
+std::unique_ptr<engine::Query> makeQuery(engine::Session& session, const QString& database,
+                                         const QStringList& sql) {
+  auto query = std::make_unique<engine::Query>(session);
+  query->setDatabaseName(database);
+  query->setSql(sql);
+  return query;
+}
+
+}  // namespace
+
+ExportRun::ExportRun(engine::Session& session, ExportView& view, ExportFormat format)
+    : session_(session), view_(view), records_(std::move(format)) {}
+
+ExportRun::~ExportRun() = default;
+
+void ExportRun::Cancel() {
+  cancelled_ = true;
+  aborted_ = true;
+}
+
+void ExportRun::append(const QString& line) {
+  out_.Lines.append(line);
+  view_.AppendLine(line);
+}
+
+void ExportRun::fail(const char* queryName, const QString& error) {
+  aborted_ = true;
+  view_.Message(QStringLiteral("Error opening %1\r\n").arg(QLatin1String(queryName)) + error);
+}
+
+ExportOutcome ExportRun::Run(const ExportJob& job) {
+  job_ = &job;
+  out_ = ExportOutcome();
+  aborted_ = cancelled_ = false;
+  out_.Path = QDir(job.Inbox).filePath(job.FileName + QStringLiteral(".txt"));
+  locations_ = makeQuery(session_, job.StagingDatabase, LocationsSql());
+  prodItems_ = makeQuery(session_, job.StagingDatabase, ProdItemsSql());
+  prodOptions_ = makeQuery(session_, job.StagingDatabase, ProdOptionsSql());
+  phaseLabor_ = makeQuery(session_, job.StagingDatabase, PhaseLaborSql());
+  phaseMaterial_ = makeQuery(session_, job.StagingDatabase, PhaseMaterialSql());
+
+  view_.SetLocationLabel(QStringLiteral("Folder"));
+  view_.SetStatusLabel(QStringLiteral("NA"));
+  view_.SetPathLabel(QStringLiteral("NO Path"));
+  view_.SetProgress(0);
+  view_.SetCaption(QStringLiteral("Exporting - ") + job.Project.LongName);
+
+  getProject();
+  getClient();
+  getPhase();
+  getLocations();
+  finish();
+  closeAllQueries();
+  out_.Aborted = aborted_;
+  out_.Cancelled = cancelled_;
+  job_ = nullptr;
+  return std::move(out_);
+}
+
+void ExportRun::finish() {
+  // Created even when nothing is saved, so the folder is there for the user to look into.
+  if (!platform::folderExists(job_->Inbox)) platform::forceFolders(job_->Inbox);
+  append(QString());
+  if (out_.LineCount > 0) {
+    // A failed item step leaves its query open: its row count tells how far the run got.
+    const QString count =
+        prodItems_->active()
+            ? QStringLiteral("%1\\%2").arg(out_.LineCount).arg(prodItems_->recordCount())
+            : QString::number(out_.LineCount);
+    view_.SetStatusLabel(count + QStringLiteral(" Line items found"));
+  }
+  if (aborted_) {
+    append(QStringLiteral("Aborted."));
+    return;
+  }
+  if (out_.LineCount == 0) {
+    append(QStringLiteral("Warning"));
+    append(QStringLiteral(" No Items found"));
+    return;
+  }
+  const QString error = SaveExportFile(out_.Path, out_.Lines);
+  if (!error.isEmpty()) {
+    // A file that is not in the import folder is not an export: the run counts as aborted.
+    view_.Message(QStringLiteral("Unable to save. \r\n") + error);
+    aborted_ = true;
+    append(QStringLiteral("Aborted."));
+    return;
+  }
+  out_.Saved = true;
+  view_.SetPathLabel(QDir::toNativeSeparators(out_.Path));
+}
+
+void ExportRun::closeAllQueries() {
+  for (auto* query : {locations_.get(), prodItems_.get(), prodOptions_.get(), phaseLabor_.get(),
+                      phaseMaterial_.get()})
+    if (query) query->close();
+}
+
+void ExportRun::getProject() {
+  if (aborted_) return;
+  const staging::TContactRec* contact = ChosenContact(job_->Header, job_->ContactType);
+  append(
+      records_.Project(job_->Project, job_->Header, contact ? *contact : staging::TContactRec()));
+  append(QString());
+}
+
+void ExportRun::getClient() {
+  if (aborted_) return;
+  if (const staging::TContactRec* contact = ChosenContact(job_->Header, job_->ContactType))
+    append(records_.Client(*contact));
+  append(QString());
+}
+
+void ExportRun::getPhase() {
+  if (aborted_ || !job_->Phase) return;
+  const qint32 phs = job_->LinkPhs;
+  append(records_.Release(*job_->Phase, phs));
+  getLabor(phs, QStringLiteral("RELEASE LABOR"), PhaseWhere(kLabor, phs));
+  getMaterial(phs, QStringLiteral("RELEASE MATERIAL"), PhaseWhere(kMaterial, phs));
+  append(QString());
+}
+
+void ExportRun::getLocations() {
+  const qint32 phs = job_->LinkPhs;
+  if (phs < 0) return;
+  // Runs even after a failed step, so every location still gets its LOCATION line; a Cancel
+  // stops it, since the user asked for the run to end.
+  try {
+    locations_->close();
+    locations_->setParam(QStringLiteral("Phs"), engine::Value::integer(phs));
+    locations_->open();
+    for (locations_->first(); !locations_->eof() && !cancelled_; locations_->next()) {
+      const auto loc = qint32(locations_->asInteger(QStringLiteral("Link_loc")));
+      append(records_.Location(*locations_));
+      view_.SetLocationLabel(locations_->asString(QStringLiteral("Location")));
+      getLabor(loc, QStringLiteral("LOCATION LABOR"), LocationWhere(kLabor, phs, loc));
+      getMaterial(loc, QStringLiteral("LOCATION MATERIAL"), LocationWhere(kMaterial, phs, loc));
+      getProducts(loc);
+    }
+    locations_->close();
+  } catch (const std::exception& e) {
+    fail("qryLocations", ErrorText(e));
+  }
+  append(QString());
+}
+
+void ExportRun::getProducts(qint32 linkLoc) {
+  const qint32 phs = job_->LinkPhs;
+  if (aborted_ || phs < 0) return;
+  try {
+    prodItems_->close();
+    prodItems_->setParam(QStringLiteral("Phs"), engine::Value::integer(phs));
+    prodItems_->setParam(QStringLiteral("Loc"), engine::Value::integer(linkLoc));
+    prodItems_->open();
+    view_.SetProgressMaximum(prodItems_->recordCount());
+    int k = 0;
+    for (prodItems_->first(); !prodItems_->eof(); prodItems_->next()) {
+      ++out_.LineCount;
+      view_.SetProgress(++k);
+      view_.ProcessEvents();
+      if (cancelled_) {
+        --out_.LineCount;  // counted before the user could cancel, never written
+        break;
+      }
+      const auto lineId = qint32(prodItems_->asInteger(QStringLiteral("LineId")));
+      append(records_.Product(*prodItems_, linkLoc, phs, optionsOf(lineId)));
+      getLabor(lineId, QStringLiteral("PRODUCT LABOR"), ItemWhere(kLabor, lineId));
+      getMaterial(lineId, QStringLiteral("PRODUCT MATERIAL"), ItemWhere(kMaterial, lineId));
+    }
+    prodItems_->close();
+  } catch (const std::exception& e) {
+    fail("qryProdItems", ErrorText(e));
+  }
+  append(QString());
+}
+
+QString ExportRun::optionsOf(qint32 lineId) {
+  prodOptions_->close();
+  prodOptions_->setParam(QStringLiteral("LineId"), engine::Value::integer(lineId));
+  prodOptions_->open();
+  QString list = OptionsList(*prodOptions_);
+  prodOptions_->close();
+  return list;
+}
+
+void ExportRun::getLabor(qint32 ownerId, const QString& keyword, const QString& where) {
+  if (aborted_) return;
+  try {
+    phaseLabor_->close();
+    phaseLabor_->setSqlLine(kLaborWhereLine, where);
+    phaseLabor_->open();
+    for (phaseLabor_->first(); !phaseLabor_->eof(); phaseLabor_->next())
+      append(records_.Labor(keyword, ownerId, *phaseLabor_));
+    phaseLabor_->close();
+  } catch (const std::exception& e) {
+    fail("qryPhaseLabor", ErrorText(e));
+  }
+}
+
+void ExportRun::getMaterial(qint32 ownerId, const QString& keyword, const QString& where) {
+  if (aborted_) return;
+  try {
+    phaseMaterial_->close();
+    phaseMaterial_->setSqlLine(kMaterialWhereLine, where);
+    phaseMaterial_->open();
+    for (phaseMaterial_->first(); !phaseMaterial_->eof(); phaseMaterial_->next())
+      append(records_.Material(keyword, ownerId, *phaseMaterial_));
+    phaseMaterial_->close();
+  } catch (const std::exception& e) {
+    fail("qryPhaseMaterial", ErrorText(e));
+  }
+}
+
+}  // namespace tovantra::exporting
