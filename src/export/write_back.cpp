@@ -52,6 +52,7 @@ WriteBackResult DoLogging(const WriteBackContext& context, const WriteBackSettin
   table.setDatabaseName(context.projectDatabase);
   table.setTableName(QStringLiteral("QNTV_PRD.db"));
   WriteBackResult result = WriteBackResult::Written;
+  QString line;  // the line being written, for the message when it fails
   try {
     table.setFilter(QStringLiteral("Link_Phs=%1").arg(linkPhs));
     table.setFiltered(true);
@@ -63,14 +64,18 @@ WriteBackResult DoLogging(const WriteBackContext& context, const WriteBackSettin
     for (int i = 1; i <= count; ++i) {
       context.reporter.SetProgress(i);
       context.status.ShowStatus(0, QStringLiteral("Logging item %1\\%2").arg(i).arg(count));
+      line = QStringLiteral("Item line %1\\%2: ").arg(i).arg(count);
       if (settings.IncMileLog) writeField(table, milestone, engine::Value::integer(1));
       if (settings.IncRefLog)
         writeField(table, QStringLiteral("REFERENCE"),
                    engine::Value::text(WorkOrderNote(context.now(), context.locale)));
+      line.clear();
       table.next();
     }
   } catch (const std::exception& e) {
-    context.reporter.Message(QStringLiteral("Error opening table \r\n") + ErrorText(e));
+    // The engine's text says why (the project open in the estimating application, a line
+    // changed by another user); the line tells the user how far the write-back got.
+    context.reporter.Message(QStringLiteral("Error opening table \r\n") + line + ErrorText(e));
     result = WriteBackResult::Failed;
   }
   context.reporter.SetProgress(0);

@@ -11,6 +11,7 @@
 #include "engine/types/engine_error.h"
 #include "engine/types/late_errors.h"
 #include "engine_fixtures.h"
+#include "foreign_lock.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,12 +19,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 using namespace tovantra::engine;
 using namespace tovantra::engine::testing;
+using tovantra::testing::ForeignLock;
 
 namespace {
 
@@ -42,48 +40,6 @@ std::vector<Record> lines(int first, int count) {
         {Value::integer(i), Value::text(QStringLiteral("Line %1").arg(i)), Value::number(i)});
   return rows;
 }
-
-// Another process holding a byte-range write lock on `path` (at a high offset, as programs
-// under Wine do) until destroyed.
-class ForeignLock {
- public:
-  explicit ForeignLock(const QString& path) {
-    int ready[2], release[2];
-    if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
-    child_ = ::fork();
-    if (child_ == 0) {
-      ::close(ready[0]);
-      ::close(release[1]);
-      const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
-      struct flock lock {};
-      lock.l_type = F_WRLCK;
-      lock.l_whence = SEEK_SET;
-      lock.l_start = 0x40000000;
-      lock.l_len = 1;
-      const char ok = fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
-      (void)::write(ready[1], &ok, 1);
-      char byte;
-      (void)::read(release[0], &byte, 1);  // returns when the parent closes its end
-      ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(release[0]);
-    release_ = release[1];
-    char ok = 'n';
-    held_ = ::read(ready[0], &ok, 1) == 1 && ok == 'y';
-    ::close(ready[0]);
-  }
-  ~ForeignLock() {
-    ::close(release_);
-    if (child_ > 0) ::waitpid(child_, nullptr, 0);
-  }
-  bool held() const { return held_; }
-
- private:
-  pid_t child_ = -1;
-  int release_ = -1;
-  bool held_ = false;
-};
 
 int errorCodeOf(const std::function<void()>& write) {
   try {

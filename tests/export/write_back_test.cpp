@@ -12,8 +12,10 @@
 
 #include "core/debug_log.h"
 #include "core/status.h"
+#include "engine/paradox/paradox_table.h"
 #include "engine/table.h"
 #include "export/write_back.h"
+#include "foreign_lock.h"
 
 extern "C" {
 #include <paradox.h>
@@ -127,11 +129,16 @@ class WriteBackTest : public ::testing::Test {
     path_ = QDir(project_).filePath(QStringLiteral("QNTV_PRD.DB"));
   }
 
-  WriteBackResult logging(const WriteBackSettings& settings, qint32 linkPhs = 10) {
+  // `beforeNote` runs when the note of the n-th line (from 0) is made, just before it is written.
+  WriteBackResult logging(const WriteBackSettings& settings, qint32 linkPhs = 10,
+                          const std::function<void(int)>& beforeNote = {}) {
     core::StatusChannel status(reporter_, log_);
     int minute = 0;
     WriteBackContext context{session_, project_, project_, reporter_, status};
-    context.now = [&] { return QDateTime(QDate(2024, 3, 9), QTime(13, minute++)); };
+    context.now = [&] {
+      if (beforeNote) beforeNote(minute);
+      return QDateTime(QDate(2024, 3, 9), QTime(13, minute++));
+    };
     context.locale = kEnglish;
     return DoLogging(context, settings, linkPhs);
   }
@@ -214,6 +221,62 @@ TEST_F(WriteBackTest, APhaseWithoutLinesIsAskedButWritesNothing) {
   EXPECT_EQ(reporter_.questions, QStringList{QString::fromLatin1(kWriteBackQuestion)});
   EXPECT_EQ(reporter_.progressMaximum, 0);
   EXPECT_EQ(readWithPxlib(path_), before);
+}
+
+QByteArray fileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(WriteBackTest, ARunningEstimatingApplicationIsRefusedAndNothingIsWritten) {
+  for (const char* held : {"PARADOX.LCK", "PDOXUSRS.LCK", "QNTV_PRD.DB"}) {
+    SCOPED_TRACE(held);
+    SetUp();
+    reporter_ = AnsweringReporter();
+    const QString lockFile = QDir(project_).filePath(QLatin1String(held));
+    if (!QFile::exists(lockFile)) {
+      QFile file(lockFile);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(QByteArray(64, '\0'));
+    }
+    const QByteArray before = fileBytes(path_);
+    {
+      tovantra::testing::ForeignLock lock(lockFile);
+      ASSERT_TRUE(lock.held());
+      EXPECT_EQ(logging({true, true, 0}), WriteBackResult::Failed);
+    }
+    EXPECT_EQ(fileBytes(path_), before);
+    ASSERT_EQ(reporter_.messages.size(), 1);
+    const QString& message = reporter_.messages[0];
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Error opening table \r\n")));
+    EXPECT_TRUE(message.contains(QStringLiteral("open in the estimating application")))
+        << message.toStdString();
+    QFile::remove(lockFile);
+  }
+}
+
+TEST_F(WriteBackTest, ALineChangedByAnotherWriterIsRefusedAndKeepsTheirChange) {
+  const std::vector<PxRecord> before = readWithPxlib(path_);
+  // While the first line's note is made, another writer changes the third line of the phase
+  // (record 4 of the table).
+  const auto otherWriter = [&](int note) {
+    if (note == 0)
+      engine::ParadoxTable(path_).updateRecord(3, {{10, Value::text(QStringLiteral("theirs"))}});
+  };
+  EXPECT_EQ(logging({true, true, 0}, 10, otherWriter), WriteBackResult::Failed);
+  ASSERT_EQ(reporter_.messages.size(), 1);
+  const QString& message = reporter_.messages[0];
+  EXPECT_TRUE(message.startsWith(QStringLiteral("Error opening table \r\n")));
+  EXPECT_TRUE(message.contains(QStringLiteral("Item line 3\\3")) &&
+              message.contains(QStringLiteral("changed by another user")))
+      << message.toStdString();
+  // The two lines before it are written; it keeps the other writer's change and nothing of ours.
+  std::vector<PxRecord> expected = before;
+  expected[0]["M1"] = expected[2]["M1"] = "1";
+  expected[0]["REFERENCE"] = "VT WorkOrder: March 9, 2024 - 13:00";
+  expected[2]["REFERENCE"] = "VT WorkOrder: March 9, 2024 - 13:01";
+  expected[3]["REFERENCE"] = "theirs";
+  EXPECT_EQ(readWithPxlib(path_), expected);
 }
 
 TEST(WriteBackNames, MilestoneFieldAndNote) {
