@@ -77,15 +77,24 @@ double ms(qint64 ns) {
 struct RunResult {
   qint64 total = 0;        // ns, the whole run
   qint64 maxGap = 0;       // ns, the longest stretch without event processing
+  qint64 firstCall = 0;    // ns from the start to the first event processing
+  qint64 maxBetween = 0;   // ns, the longest stretch between two item lines
   qint64 afterCancel = 0;  // ns from the Cancel to the run's return
   int lineCount = 0;
   int events = 0;
 };
 
-// One export of phase `phs` of the staging tables in `staging`, in a session of its own (the
-// first export after opening a project fills the session's copies of the tables).
-RunResult exportOnce(const QString& staging, const QString& inbox, qint32 phs, int cancelAt = -1) {
+// One export of phase `phs` of the staging tables in `staging`. The first export in a session
+// fills the session's copies of the tables; later ones find them filled.
+RunResult exportOnce(engine::Session& session, const QString& staging, const QString& inbox,
+                     qint32 phs, int cancelAt = -1);
+RunResult exportCold(const QString& staging, const QString& inbox, qint32 phs, int cancelAt = -1) {
   engine::Session session;
+  return exportOnce(session, staging, inbox, phs, cancelAt);
+}
+
+RunResult exportOnce(engine::Session& session, const QString& staging, const QString& inbox,
+                     qint32 phs, int cancelAt) {
   TimingView view;
   exporting::ExportRun run(session, view, exporting::ExportFormat(kEnglish));
   view.run = &run;
@@ -107,8 +116,10 @@ RunResult exportOnce(const QString& staging, const QString& inbox, qint32 phs, i
   qint64 previous = 0;
   for (qint64 t : view.eventTimes) {
     r.maxGap = std::max(r.maxGap, t - previous);
+    if (previous > 0) r.maxBetween = std::max(r.maxBetween, t - previous);
     previous = t;
   }
+  if (!view.eventTimes.empty()) r.firstCall = view.eventTimes.front();
   r.maxGap = std::max(r.maxGap, r.total - previous);
   if (view.cancelledAt >= 0) r.afterCancel = r.total - view.cancelledAt;
   r.lineCount = out.LineCount;
@@ -192,18 +203,29 @@ void benchLargeExport(const QString& root, bool fromSampleSpace) {
   const qint64 baseline = best(5, [&] { return readStagingOnce(staging); });
   RunResult whole;
   const qint64 total = best(3, [&] {
-    const RunResult r = exportOnce(staging, inbox, phs);
+    const RunResult r = exportCold(staging, inbox, phs);
     if (whole.total == 0 || r.total < whole.total) whole = r;
     return r.total;
   });
   std::printf("baseline (read the four staging tables once): %.1f ms\n", ms(baseline));
   std::printf("export of the phase: %.1f ms, %d PRODUCT records, %.2f times the baseline\n",
               ms(total), whole.lineCount, double(total) / double(baseline));
-  std::printf("longest stretch without event processing: %.1f ms\n", ms(whole.maxGap));
+  std::printf(
+      "longest stretch without event processing: %.1f ms (before the first item line "
+      "%.1f ms, between two item lines at most %.1f ms)\n",
+      ms(whole.maxGap), ms(whole.firstCall), ms(whole.maxBetween));
+
+  engine::Session session;
+  exportOnce(session, staging, inbox, phs);
+  const RunResult warm = exportOnce(session, staging, inbox, phs);
+  std::printf(
+      "export again in the same session: %.1f ms, %.2f times the baseline; before the "
+      "first item line %.1f ms, longest stretch %.1f ms\n",
+      ms(warm.total), double(warm.total) / double(baseline), ms(warm.firstCall), ms(warm.maxGap));
 
   for (int percent : {0, 25, 50, 75, 100}) {
     const int call = std::max(1, whole.events * percent / 100);
-    const RunResult r = exportOnce(staging, inbox, phs, call);
+    const RunResult r = exportCold(staging, inbox, phs, call);
     std::printf("cancel at item line %d of %d: returned %.2f ms after the Cancel\n", call,
                 whole.events, ms(r.afterCancel));
   }
@@ -220,7 +242,7 @@ void benchLinearity(const QString& root) {
     bench::writeStagingTables(staging, size);
     RunResult best3;
     for (int i = 0; i < 3; ++i) {
-      const RunResult r = exportOnce(staging, root + "/VTInbox", 1);
+      const RunResult r = exportCold(staging, root + "/VTInbox", 1);
       if (best3.total == 0 || r.total < best3.total) best3 = r;
     }
     std::printf("  %d item lines: %.1f ms", best3.lineCount, ms(best3.total));
