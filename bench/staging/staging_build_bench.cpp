@@ -88,7 +88,13 @@ struct Build {
   double ms = 0;
   QStringList messages;
   bool aborted = false;
+  std::vector<std::pair<double, QString>> steps;  // when each kind of status text first came
 };
+
+// "Building location 5\\2030" and "Building location 6\\2030" are one step.
+QString stepOf(const QString& status) {
+  return status.section(u' ', 0, 1);
+}
 
 Build stage(const QString& projectFolder, const QString& stagingFolder, const QString& logFile) {
   engine::Session session;
@@ -104,10 +110,14 @@ Build stage(const QString& projectFolder, const QString& stagingFolder, const QS
   core::DebugLog log;
   log.Open(logFile);
   core::StatusChannel status(window, log);
+  QElapsedTimer t;
   staging::TDataModule1 dm(
       session, {app, quantiv, proj, out.aborted},
-      {window, [&](int panel, const QString& text) { status.ShowStatus(panel, text); }});
-  QElapsedTimer t;
+      {window, [&](int panel, const QString& text) {
+         if (out.steps.empty() || stepOf(out.steps.back().second) != stepOf(text))
+           out.steps.emplace_back(milliseconds(t), text);
+         status.ShowStatus(panel, text);
+       }});
   t.start();
   dm.BuildStaging();
   session.close();
@@ -151,5 +161,7 @@ int main(int argc, char** argv) {
   std::printf("staging build: %zu records staged in %.1f ms; ratio %.2f x baseline\n", staged,
               build.ms, build.ms / baseline);
   std::printf("peak memory: %.1f MiB\n", peakMemoryMiB());
+  std::printf("steps of the build (ms from its start, first status text):\n");
+  for (const auto& [ms, text] : build.steps) std::printf("  %8.1f  %s\n", ms, qPrintable(text));
   return 0;
 }

@@ -117,7 +117,7 @@ void Table::close() {
   if (state_ == State::Edit || state_ == State::Insert) cancel();
   std::exception_ptr failure;
   try {
-    flush();
+    writePending(std::move(rows_));  // the rows are dropped below whatever happens
   } catch (...) {
     failure = std::current_exception();
   }
@@ -131,7 +131,13 @@ void Table::close() {
 
 void Table::flush() {
   if (!dirty_) return;
-  std::vector<Record> rows = rows_;
+  writePending(rows_);
+  lockFile();  // the family was replaced: hold the new file
+  reload();
+}
+
+void Table::writePending(std::vector<Record> rows) {
+  if (!dirty_) return;
   WriteOptions options;
   options.autoIncStart = autoInc_;
   options.structureStamp = structureStamp_;
@@ -139,8 +145,6 @@ void Table::flush() {
   writeTable(path_, schema_, std::move(rows), options);
   dirty_ = false;
   session_.mirrors().invalidate(path_);
-  lockFile();  // the family was replaced: hold the new file
-  reload();
 }
 
 QStringList Table::currentIndexFields() const {

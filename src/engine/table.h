@@ -61,6 +61,8 @@ class Table : public Dataset {
   void cancel();
   // Writes appended records and pending rewrites to disk now.
   void flush();
+  // Whether edits wait for flush() or close() (a connection with deferred updates).
+  bool defersWrites() const { return deferredUpdates_; }
 
   // Moves to the first record whose current-index fields equal `key`; false when none does.
   bool findKey(const std::vector<Value>& key);
@@ -96,6 +98,8 @@ class Table : public Dataset {
   void resolvePath();
   void lockFile();
   void reload();
+  // Writes appended records and pending rewrites as a whole new family, when there are any.
+  void writePending(std::vector<Record> rows);
   void checkKey(const Record& record, int ignoreRow);
   QString keyText(const Record& record) const;
   Value converted(int field, const Value& value) const;

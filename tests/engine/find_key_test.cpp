@@ -94,8 +94,9 @@ TEST(FindKey, FindsWhatAWalkInIndexOrderFinds) {
       const auto expected = walk(t, fields, key, o.caseInsensitive);
       const bool found = t.findKey(key);
       EXPECT_EQ(found, expected.has_value()) << key[0].toText().toStdString();
-      if (found && expected)
+      if (found && expected) {
         EXPECT_EQ(t.asInteger(QStringLiteral("ID")), *expected) << key[0].toText().toStdString();
+      }
     }
   }
 }
