@@ -84,10 +84,10 @@ void BatchMove::execute() {
     failure = std::current_exception();
   }
   // The rows moved so far stay, also after a failure. The first error is the one reported; a
-  // later one goes to the log.
+  // later one goes to the log. A destination that puts off its writes keeps them until it closes.
   std::exception_ptr writing;
   try {
-    destination_->flush();
+    if (!destination_->defersWrites()) destination_->flush();
   } catch (...) {
     writing = std::current_exception();
   }

@@ -24,6 +24,8 @@ class BatchMove {
   // Appends the source rows in their order, from the first. Stops at the first row that violates
   // the destination's key or holds a value that does not fit (no cutting here), raising
   // EngineError; the rows moved before it stay, and movedCount() tells how many there were.
+  // They are written before it returns, unless the destination puts off its writes (a table of
+  // a connection with deferred updates): then they are written when it is flushed or closed.
   void execute();
   int movedCount() const { return moved_; }
 

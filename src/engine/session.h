@@ -35,6 +35,13 @@ class Database {
   bool temporary() const { return temporary_; }
   // The folder of "Path=" (whatever the case of "Path"); empty when none is given.
   QString path() const;
+  // For a folder this program owns and rebuilds at will (the staging folder), never for a
+  // project: tables opened through this connection keep changes of existing records in memory
+  // and write the whole table once, all or nothing and synced, at flush() or close(), instead of
+  // writing and syncing each record in place as it is posted. Changes not yet written are lost
+  // with the process, and nobody else's changes to the file are looked for. Off by default.
+  void setDeferredUpdates(bool on) { deferredUpdates_ = on; }
+  bool deferredUpdates() const { return deferredUpdates_; }
 
  private:
   Session& session_;
@@ -43,6 +50,7 @@ class Database {
   QStringList params_;
   bool connected_ = false;
   bool temporary_ = false;
+  bool deferredUpdates_ = false;
 };
 
 // The database session: the connections, the datasets open on them, and the SQLite mirrors that

@@ -1,6 +1,5 @@
 #include "engine/table.h"
 
-#include "engine/types/late_errors.h"
 #include "engine/own_index_file.h"
 #include "engine/paradox/paradox_table.h"
 #include "engine/paradox/table_family.h"
@@ -9,12 +8,14 @@
 #include "engine/session.h"
 #include "engine/sql/mirror_cache.h"
 #include "engine/types/engine_error.h"
+#include "engine/types/late_errors.h"
 #include "engine/types/value_compare.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <functional>
 
 #include <sys/file.h>
 
@@ -105,6 +106,8 @@ void Table::open() {
     throw;
   }
   dirty_ = false;
+  const Database* database = session_.findDatabase(databaseName_);
+  deferredUpdates_ = database && database->deferredUpdates();
   state_ = State::Browse;
   session_.registerDataset(this, QFileInfo(path_).absolutePath());
 }
@@ -114,7 +117,7 @@ void Table::close() {
   if (state_ == State::Edit || state_ == State::Insert) cancel();
   std::exception_ptr failure;
   try {
-    flush();
+    writePending(std::move(rows_));  // the rows are dropped below whatever happens
   } catch (...) {
     failure = std::current_exception();
   }
@@ -128,7 +131,13 @@ void Table::close() {
 
 void Table::flush() {
   if (!dirty_) return;
-  std::vector<Record> rows = rows_;
+  writePending(rows_);
+  lockFile();  // the family was replaced: hold the new file
+  reload();
+}
+
+void Table::writePending(std::vector<Record> rows) {
+  if (!dirty_) return;
   WriteOptions options;
   options.autoIncStart = autoInc_;
   options.structureStamp = structureStamp_;
@@ -136,8 +145,6 @@ void Table::flush() {
   writeTable(path_, schema_, std::move(rows), options);
   dirty_ = false;
   session_.mirrors().invalidate(path_);
-  lockFile();  // the family was replaced: hold the new file
-  reload();
 }
 
 QStringList Table::currentIndexFields() const {
@@ -180,28 +187,45 @@ void Table::setIndexFieldNames(const QString& names) {
   if (active_) rebuildView(currentRow());
 }
 
-std::vector<int> Table::orderedRows() const {
-  std::vector<int> order = Dataset::orderedRows();
+std::function<bool(int, int)> Table::rowLess() const {
   std::vector<int> cols;
   for (const QString& f : currentIndexFields()) {
     const int i = fieldIndex(f);
     if (i >= 0) cols.push_back(i);
   }
-  if (cols.empty()) return order;
+  if (cols.empty()) return {};
   const TableIndex* index = currentSecondaryIndex();
   const bool descending = index && index->options.descending;
   const bool ci = currentIndexCaseInsensitive();
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+  return [this, cols, descending, ci](int a, int b) {
     for (int c : cols) {
       const int r = compareValues(rows_[std::size_t(a)][std::size_t(c)],
                                   rows_[std::size_t(b)][std::size_t(c)], ci);
       if (r != 0) return descending ? r > 0 : r < 0;
     }
     return false;
-  });
+  };
+}
+
+std::vector<int> Table::orderedRows() const {
+  std::vector<int> order = Dataset::orderedRows();
+  if (const auto less = rowLess()) std::stable_sort(order.begin(), order.end(), less);
   return order;
 }
 
+// A new row goes after its equals, where sorting all rows again would put it, without doing so:
+// a loop of appends would otherwise be quadratic.
+void Table::placeInView(int row) {
+  if (filtered()) {
+    rebuildView(row);
+    return;
+  }
+  const auto less = rowLess();
+  const auto at = less ? std::upper_bound(view_.begin(), view_.end(), row, less) : view_.end();
+  cursor_ = int(view_.insert(at, row) - view_.begin());
+}
+
+// The view is in the order of the current index, so the first match is found by halving.
 bool Table::findKey(const std::vector<Value>& key) {
   requireActive("FindKey");
   std::vector<int> cols;
@@ -209,18 +233,23 @@ bool Table::findKey(const std::vector<Value>& key) {
   if (cols.empty())
     throw EngineError(QStringLiteral("No index is active on %1").arg(tableName_),
                       {ErrorCode::kGeneral});
+  const std::size_t compared = std::min(key.size(), cols.size());
+  const TableIndex* index = currentSecondaryIndex();
+  const bool descending = index && index->options.descending;
   const bool ci = currentIndexCaseInsensitive();
-  for (std::size_t pos = 0; pos < view_.size(); ++pos) {
-    const Record& rec = rows_[std::size_t(view_[pos])];
-    bool equal = true;
-    for (std::size_t k = 0; k < key.size() && k < cols.size() && equal; ++k)
-      equal = compareValues(rec[std::size_t(cols[k])], key[k], ci) == 0;
-    if (equal) {
-      cursor_ = int(pos);
-      return true;
-    }
-  }
-  return false;
+  const auto compareToKey = [&](int row) {
+    const Record& rec = rows_[std::size_t(row)];
+    for (std::size_t k = 0; k < compared; ++k)
+      if (const int r = compareValues(rec[std::size_t(cols[k])], key[k], ci); r != 0) return r;
+    return 0;
+  };
+  const auto first = std::partition_point(view_.begin(), view_.end(), [&](int row) {
+    const int r = compareToKey(row);
+    return descending ? r > 0 : r < 0;
+  });
+  if (first == view_.end() || compareToKey(*first) != 0) return false;
+  cursor_ = int(first - view_.begin());
+  return true;
 }
 
 }  // namespace tovantra::engine

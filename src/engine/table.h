@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,8 +20,9 @@ class Session;
 
 // A table opened by database name (alias or folder) and table name, with or without ".db". Rows
 // are read at open and kept in memory. Edits of existing records go straight to the file, in
-// place; appended records and structural rewrites are kept until flush(), close(), or a query
-// that reads the table, and then written as a whole new family.
+// place (on a connection with deferred updates, see Database, they wait like appended records);
+// appended records and structural rewrites are kept until flush(), close(), or a query that
+// reads the table, and then written as a whole new family.
 class Table : public Dataset {
  public:
   enum class State { Inactive, Browse, Edit, Insert };
@@ -59,6 +61,8 @@ class Table : public Dataset {
   void cancel();
   // Writes appended records and pending rewrites to disk now.
   void flush();
+  // Whether edits wait for flush() or close() (a connection with deferred updates).
+  bool defersWrites() const { return deferredUpdates_; }
 
   // Moves to the first record whose current-index fields equal `key`; false when none does.
   bool findKey(const std::vector<Value>& key);
@@ -88,14 +92,20 @@ class Table : public Dataset {
   bool currentIndexCaseInsensitive() const;
   // The current index when it is a secondary one; nullptr for the primary key or field names.
   const TableIndex* currentSecondaryIndex() const;
+  // Whether row a comes before row b in the current index; empty in record order.
+  std::function<bool(int, int)> rowLess() const;
+  void placeInView(int row);
   void resolvePath();
   void lockFile();
   void reload();
+  // Writes appended records and pending rewrites as a whole new family, when there are any.
+  void writePending(std::vector<Record> rows);
   void checkKey(const Record& record, int ignoreRow);
   QString keyText(const Record& record) const;
   Value converted(int field, const Value& value) const;
   void requireSoleUse(const char* operation);
   void writeInPlace(int row, const std::vector<std::pair<int, Value>>& changes);
+  bool changesOrderOrFilter(const std::vector<std::pair<int, Value>>& changes) const;
 
   Session& session_;
   QString databaseName_, tableName_, path_, indexName_;
@@ -109,6 +119,7 @@ class Table : public Dataset {
   int structureStamp_ = 0;
   bool foreignStructures_ = false;
   bool dirty_ = false;
+  bool deferredUpdates_ = false;  // of the connection, taken at open
   std::vector<FieldDef> fieldDefs_;
   int keyFieldCount_ = 0;
   int tableLevel_ = 7;

@@ -152,7 +152,7 @@ void Table::post() {
     dirty_ = true;
     state_ = State::Browse;
     buffer_.clear();
-    rebuildView(int(rows_.size() - 1));
+    placeInView(int(rows_.size() - 1));
     return;
   }
   const int row = currentRow();
@@ -164,7 +164,12 @@ void Table::post() {
   std::vector<std::pair<int, Value>> changes;
   for (std::size_t i = 0; i < fields_.size(); ++i)
     if (changed_[i]) changes.emplace_back(int(i), buffer_[i]);
-  if (!dirty_ && !changes.empty()) writeInPlace(row, changes);
+  if (!dirty_ && !changes.empty()) {
+    if (deferredUpdates_ && !foreignStructures_)
+      dirty_ = true;  // written with the whole table at flush or close
+    else
+      writeInPlace(row, changes);
+  }
   if (keyChanged && keysBuilt_) {
     keys_.remove(keyText(rows_[std::size_t(row)]));
     keys_.insert(keyText(buffer_), row);
@@ -172,8 +177,17 @@ void Table::post() {
   rows_[std::size_t(row)] = buffer_;
   state_ = State::Browse;
   buffer_.clear();
-  session_.mirrors().invalidate(path_);
-  rebuildView(row);
+  if (!dirty_) session_.mirrors().invalidate(path_);  // else the write at flush does it
+  if (changesOrderOrFilter(changes)) rebuildView(row);
+}
+
+// Re-sorting the whole view after each post would make a loop over the table quadratic.
+bool Table::changesOrderOrFilter(const std::vector<std::pair<int, Value>>& changes) const {
+  if (filtered()) return true;
+  const QStringList order = currentIndexFields();
+  for (const auto& change : changes)
+    if (order.contains(fields_[std::size_t(change.first)].name, Qt::CaseInsensitive)) return true;
+  return false;
 }
 
 }  // namespace tovantra::engine

@@ -18,6 +18,10 @@ TDataModule1::TDataModule1(engine::Session& session, StagingRecords records, Sta
       session_(session),
       rec_(records),
       ui_(std::move(ui)) {
+  // The staging tables are rebuilt at every open: syncing each of their row edits (the location
+  // paths, the cost codes and levels) would cost minutes on a large project and protect nothing.
+  // Each staging table is written whole, and synced, when its builder closes it.
+  TempDatabase.setDeferredUpdates(true);
   BatchMove.setMode(engine::BatchMove::Mode::Append);
   Restruct.PackTable = true;
   for (engine::Query* q : {&qryQntvPrd, &qryItemOptions, &qryClient})

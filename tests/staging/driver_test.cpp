@@ -1,4 +1,5 @@
 // The staging driver: clearing the staging folder and the order of the builders.
+#include "engine/paradox/store_file.h"
 #include "engine/types/engine_error.h"
 #include "staging/file_list.h"
 #include "staging_fixture.h"
@@ -65,6 +66,33 @@ TEST_F(DriverTest, BuildStagingBindsBothFoldersAndStagesEverything) {
   EXPECT_FALSE(dm.ProjectDatabase.connected());
   EXPECT_TRUE(dm.TempDatabase.params().isEmpty());
   EXPECT_TRUE(QDir(stagingFolder()).entryList(QDir::Files).isEmpty());
+}
+
+// The staging folder's edits wait for one synced write at close; the project's are synced one by
+// one, as the work-order write-back needs.
+TEST_F(DriverTest, OnlyStagingTableEditsPutOffTheirSync) {
+  build(TinyProject::Complete());
+  ASSERT_FALSE(aborted) << ui.messages.join('\n').toStdString();
+  const std::pair<const QString*, const char*> tables[] = {{&kProjectAlias, "QNTV_PRD"},
+                                                           {&kTempAlias, "XQVITEMS"}};
+  for (const auto& [alias, name] : tables) {
+    SCOPED_TRACE(name);
+    engine::Table table(session);
+    table.setDatabaseName(*alias);
+    table.setTableName(QString::fromLatin1(name));
+    table.open();
+    int syncs = 0;
+    engine::setStoreFaultHook([&syncs](engine::StoreOp op, const QString&) {
+      if (op == engine::StoreOp::Sync) ++syncs;
+      return engine::StoreFault::None;
+    });
+    table.first();
+    table.edit();
+    table.setValue(QStringLiteral("COMMENTS"), T("edited"));
+    table.post();
+    engine::setStoreFaultHook(nullptr);
+    EXPECT_EQ(syncs > 0, alias == &kProjectAlias);
+  }
 }
 
 TEST_F(DriverTest, AFailingItemQueryLeavesHeaderLocationsAndCostsStaged) {

@@ -191,6 +191,7 @@ void writeTable(const QString& dbPath, const TableSchema& schema, std::vector<Re
   std::uint32_t autoInc = options.autoIncStart;
   std::vector<EncodedRow> rows =
       encodeRecords(schema, records, cp, hasBlobs ? &blobs : nullptr, autoInc, table);
+  std::vector<Record>().swap(records);  // a large table's values outweigh its bytes: free them now
   if (schema.keyFields > 0) sortByKey(rows, schema, cp, table);
 
   std::vector<QByteArray> ordered;
@@ -199,11 +200,13 @@ void writeTable(const QString& dbPath, const TableSchema& schema, std::vector<Re
   rows.clear();
   const int blockSize = chooseBlockSize(schema.recordSize(), ordered.size(), schema.level);
   BlockLayout layout = layoutBlocks(ordered, schema.recordSize(), blockSize);
+  const auto recordCount = std::uint32_t(ordered.size());
+  std::vector<QByteArray>().swap(ordered);  // the blocks hold the records now
 
   DbHeaderInfo head{&schema,
                     table,
                     blockSize,
-                    std::uint32_t(ordered.size()),
+                    recordCount,
                     int(layout.blocks.size()),
                     autoInc,
                     options.structureStamp,

@@ -1,0 +1,167 @@
+// The whole staging build of the large sample project (header, locations, costs, items, options
+// into the staging folder), against reading the project tables that the build reads once through
+// the table store, in the same run. The status line is the program's own (panel text, throttled
+// event processing, one debug-log line per call).
+//
+// usage: bench_staging_build [SPACE]   (SPACE: a large sample space, written there when missing)
+#include "core/app_rec.h"
+#include "core/debug_log.h"
+#include "core/status.h"
+#include "engine/paradox/paradox_table.h"
+#include "engine/session.h"
+#include "environment/quantiv_rec.h"
+#include "platform/malloc_tuning.h"
+#include "sample_space.h"
+#include "staging/data_module.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+using namespace tovantra;
+
+const char* const kProject = "OFFICEBLK";  // the space's large project
+
+// Every project table that the builders read, by their queries or directly.
+const char* const kSourceTables[] = {"Project",  "Client",   "Location", "QNTV_CST", "material",
+                                     "prod_cat", "prod_lib", "Uom",      "Qntv_prd", "product",
+                                     "groups",   "phase",    "revision", "qntv_opt", "symbol"};
+
+class HeadlessWindow : public core::Reporter {
+ public:
+  QStringList messages;
+  void ShowPanelText(int, const QString&) override {}
+  void SetProgressRange(int, int) override {}
+  void SetProgress(int) override {}
+  void ProcessEvents() override { QCoreApplication::processEvents(); }
+  void Message(const QString& text) override { messages << text; }
+  bool AskYesNo(const QString& text) override {
+    messages << text;
+    return false;
+  }
+  bool AskRetry(const QString&) override { return false; }
+};
+
+double milliseconds(const QElapsedTimer& t) {
+  return double(t.nsecsElapsed()) / 1e6;
+}
+
+QString tableFile(const QDir& folder, const char* name) {
+  const QStringList found = folder.entryList({QString::fromLatin1(name) + ".db"}, QDir::Files);
+  if (found.isEmpty()) {
+    std::fprintf(stderr, "bench_staging_build: no table %s in %s\n", name,
+                 qPrintable(folder.path()));
+    std::exit(1);
+  }
+  return folder.filePath(found.first());
+}
+
+// The peak so far is forgotten, so that writing the sample space does not count.
+void resetPeakMemory() {
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+double peakMemoryMiB() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:"))
+      return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+  return -1;
+}
+
+std::size_t readSourcesOnce(const QString& projectFolder) {
+  std::size_t records = 0;
+  for (const char* name : kSourceTables)
+    records += engine::ParadoxTable(tableFile(QDir(projectFolder), name)).readAll().size();
+  return records;
+}
+
+struct Build {
+  double ms = 0;
+  QStringList messages;
+  bool aborted = false;
+  std::vector<std::pair<double, QString>> steps;  // when each kind of status text first came
+};
+
+// "Building location 5\\2030" and "Building location 6\\2030" are one step.
+QString stepOf(const QString& status) {
+  return status.section(u' ', 0, 1);
+}
+
+Build stage(const QString& projectFolder, const QString& stagingFolder, const QString& logFile) {
+  engine::Session session;
+  core::TAppRec app;
+  app.myTemp = stagingFolder;
+  app.IncLaborL1 = true;
+  environment::TQuantivRec quantiv;
+  quantiv.ProjectFolder = projectFolder;
+  quantiv.UserName = QStringLiteral("mlabelle");
+  staging::TProjRec proj;
+  Build out;
+  HeadlessWindow window;
+  core::DebugLog log;
+  log.Open(logFile);
+  core::StatusChannel status(window, log);
+  QElapsedTimer t;
+  staging::TDataModule1 dm(
+      session, {app, quantiv, proj, out.aborted},
+      {window, [&](int panel, const QString& text) {
+         if (out.steps.empty() || stepOf(out.steps.back().second) != stepOf(text))
+           out.steps.emplace_back(milliseconds(t), text);
+         status.ShowStatus(panel, text);
+       }});
+  t.start();
+  dm.BuildStaging();
+  session.close();
+  out.ms = milliseconds(t);
+  out.messages = window.messages;
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::preferHugePageMalloc(argv);
+  QCoreApplication qapp(argc, argv);
+  QTemporaryDir tmp;
+  const QString space = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.filePath("space");
+  const QString project = space + "/Projects/" + kProject;
+  if (!QFileInfo::exists(project))
+    samplespace::writeSampleSpace(space, {samplespace::SpaceSize::Large, 1});
+  const QString staging = tmp.filePath("myTemp");
+  QDir().mkpath(staging);
+  resetPeakMemory();
+
+  QElapsedTimer t;
+  t.start();
+  const std::size_t records = readSourcesOnce(project);
+  const double baseline = milliseconds(t);
+
+  const Build build = stage(project, staging, tmp.filePath("DEBUG.LOG"));
+  if (build.aborted || !build.messages.isEmpty()) {
+    std::fprintf(stderr, "bench_staging_build: the build %s:\n%s\n",
+                 build.aborted ? "was aborted" : "reported", qPrintable(build.messages.join('\n')));
+    return 1;
+  }
+  std::size_t staged = 0;
+  for (const char* name : {"XLOCATION", "XQVCOSTS", "XQVITEMS", "XQVOPTIONS"})
+    staged += engine::ParadoxTable(tableFile(QDir(staging), name)).readAll().size();
+
+  std::printf("heap: %s\n", platform::hugePageMallocActive() ? "huge pages" : "plain");
+  std::printf("source tables: %zu records read once through the store in %.1f ms (baseline)\n",
+              records, baseline);
+  std::printf("staging build: %zu records staged in %.1f ms; ratio %.2f x baseline\n", staged,
+              build.ms, build.ms / baseline);
+  std::printf("peak memory: %.1f MiB\n", peakMemoryMiB());
+  std::printf("steps of the build (ms from its start, first status text):\n");
+  for (const auto& [ms, text] : build.steps) std::printf("  %8.1f  %s\n", ms, qPrintable(text));
+  return 0;
+}

@@ -1,0 +1,108 @@
+// When an edit of an existing record reaches the disk: at once and synced for a project's tables,
+// at close (one whole, synced write) for tables of a connection with deferred updates.
+#include "engine/paradox/paradox_table.h"
+#include "engine/paradox/store_file.h"
+#include "engine/paradox/table_writer.h"
+#include "engine/session.h"
+#include "engine/table.h"
+#include "engine_fixtures.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace tovantra::engine;
+using namespace tovantra::engine::testing;
+
+namespace {
+
+const QString kAlias = QStringLiteral("TestAlias");
+
+struct StoreCounts {
+  std::map<StoreOp, int> ops;
+  int of(StoreOp op) const {
+    const auto it = ops.find(op);
+    return it == ops.end() ? 0 : it->second;
+  }
+};
+
+// Counts every store operation while it lives.
+class CountingHook {
+ public:
+  explicit CountingHook(StoreCounts& counts) {
+    setStoreFaultHook([&counts](StoreOp op, const QString&) {
+      ++counts.ops[op];
+      return StoreFault::None;
+    });
+  }
+  ~CountingHook() { setStoreFaultHook(nullptr); }
+};
+
+QString writeKeyedTable(const QString& folder) {
+  TableSchema schema;
+  schema.fields = {field("ID", FieldType::Long, 4), field("NAME", FieldType::Alpha, 20)};
+  schema.keyFields = 1;
+  std::vector<Record> rows;
+  for (int i = 1; i <= 3; ++i)
+    rows.push_back({Value::integer(i), Value::text(QStringLiteral("row %1").arg(i))});
+  const QString path = QDir(folder).filePath(QStringLiteral("ITEMS.DB"));
+  writeTable(path, schema, std::move(rows));
+  return path;
+}
+
+QString nameOfSecondRecord(const QString& path) {
+  return ParadoxTable(path).readAll().at(1).at(1).toText();
+}
+
+struct Case {
+  const char* what;
+  bool throughAlias;  // else the folder itself is the database name
+  bool deferred;      // of the alias
+};
+
+}  // namespace
+
+TEST(DeferredUpdates, OnlyADeferringConnectionPutsOffTheSyncOfAnEdit) {
+  const Case cases[] = {
+      {"a project connection", true, false},
+      {"the folder named directly, beside a deferring alias", false, true},
+      {"a connection with deferred updates", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    const QString path = writeKeyedTable(dir.path());
+    Session session;
+    Database& database = session.database(kAlias);
+    database.addParam("Path=" + dir.path());
+    database.setDeferredUpdates(c.deferred);
+    Table table(session);
+    table.setDatabaseName(c.throughAlias ? kAlias : dir.path());
+    table.setTableName(QStringLiteral("ITEMS"));
+    table.open();
+    const bool deferring = c.throughAlias && c.deferred;
+
+    StoreCounts atPost, atClose;
+    {
+      CountingHook hook(atPost);
+      table.first();
+      table.next();
+      table.edit();
+      table.setValue(QStringLiteral("NAME"), Value::text(QStringLiteral("changed")));
+      table.post();
+    }
+    EXPECT_EQ(nameOfSecondRecord(path), deferring ? "row 2" : "changed");
+    EXPECT_EQ(atPost.of(StoreOp::Sync) == 0, deferring);
+    EXPECT_EQ(atPost.of(StoreOp::Write) == 0, deferring);
+    EXPECT_EQ(table.asString(QStringLiteral("NAME")), "changed");  // the cursor stayed put
+    {
+      CountingHook hook(atClose);
+      table.close();
+    }
+    EXPECT_EQ(nameOfSecondRecord(path), "changed");
+    EXPECT_EQ(atClose.of(StoreOp::Sync) > 0, deferring);
+  }
+}
