@@ -37,8 +37,9 @@ void TtoVTmainFrm::ShowExportResult(bool confirmed) {
   }
   const core::TExportRec& state = AppRec.Export;
   DoLogging(state.LinkPhs);
-  for (const QString& line : exporting::ExportedLogLines(
-           state, QuantivRec.ProjectName, AppRec.Inbox, QDateTime::currentDateTime()))
+  for (const QString& line :
+       exporting::ExportedLogLines(state, QuantivRec.ProjectName, AppRec.Inbox,
+                                   QDateTime::currentDateTime(), setup_.Locale))
     memoLog_->appendPlainText(line);
   ShowStatus(0, exporting::ExportedStatusText(AppRec.Inbox, state.FileName));
 }

@@ -255,6 +255,7 @@ TEST_F(MainFrmTest, CancelDuringTheRunAbortsItAndLeavesNoFile) {
     const ExportFrmParts p = partsOf(frm);
     if (frm.Running()) {
       if (!cancelled && p.memo->toPlainText().contains("\nPRODUCT")) {
+        shoot(&frm, "export-running");
         p.cancel->click();
         cancelled = true;
         frm.close();  // the close box has no effect while the run goes
