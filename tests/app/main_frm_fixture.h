@@ -100,16 +100,14 @@ class MainFrmTest : public ::testing::Test {
     return space;
   }
 
-  // A window with the sample office project (several phases) opened through DoOpen, its exported phases being
-  // the Link_Phs listed in `mruPhases`.
+  // A window with the sample office project (several phases) opened through DoOpen, its exported
+  // phases being the Link_Phs listed in `mruPhases`.
   std::unique_ptr<TtoVTmainFrm> openSampleProject(const QString& mruPhases = {}) {
     const QString space = sampleSpace();
     if (!mruPhases.isEmpty())
-      platform::IniFile(progFile("toVANTRA.INI"))
-          .WriteString("OFFICEBLK", "MRU_PHASE", mruPhases);
+      platform::IniFile(progFile("toVANTRA.INI")).WriteString("OFFICEBLK", "MRU_PHASE", mruPhases);
     auto window = makeWindow();
     window->FormActivate();
-    window->AppRec.Inbox = dir_.filePath("inbox");
     window->OpenProjectResult = {true, space + "/Projects/OFFICEBLK", "OFFICEBLK", "Office Block",
                                  ""};
     window->DoOpen();

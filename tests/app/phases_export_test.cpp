@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -242,6 +243,8 @@ TEST_F(MainFrmTest, ExportWindowRunsThenOkLogsTheExportAndAsksForTheWriteBack) {
   part<QTabWidget>(window.get(), "PageControl1")->setCurrentIndex(3);
   shoot(window.get(), "main-log");
   part<QTabWidget>(window.get(), "PageControl1")->setCurrentIndex(4);
+  window->FormActivate();  // as when the export window hands the focus back
+  QTest::qWait(300);       // the file list loads in the background; only the picture needs it
   shoot(window.get(), "main-txt-files");
 }
 
