@@ -20,6 +20,7 @@
 #include <cmath>
 
 #include "app/gradient_tool_bar.h"
+#include "components/my_sort_grid.h"
 #include "app/splash_panel.h"
 #include "app/txt_file_list.h"
 #include "core/debug_log.h"
@@ -64,6 +65,7 @@ TtoVTmainFrm::TtoVTmainFrm(Setup setup, QWidget* parent)
   BuildToolBar();
   BuildPages();
   BuildStatusBar();
+  SetUpGrids();
   // The log file settles whenever the program waits for the user.
   if (auto* dispatcher = QAbstractEventDispatcher::instance())
     connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &flushDebugLog);
@@ -171,6 +173,7 @@ void TtoVTmainFrm::LoadExportLogOnce() {
 void TtoVTmainFrm::DoOpen() {
   if (buildRunning_) return;
   DataModule1->ClearStaging();
+  for (auto* grid : {wwGridQuantiv_, wwGridMaterials_, wwDBGrid1_}) grid->refresh();
   StagingAborted = false;
   pageControl1_->setCurrentIndex(0);
   if (OpenProjectResult.Found) {
@@ -182,6 +185,8 @@ void TtoVTmainFrm::DoOpen() {
     RunStagingBuild();
     core::WriteDebugLog("Project Open       = " + QuantivRec.ProjectName);
     core::ReadPhaseMemory(AppRec, QuantivRec.ProjectShortName);
+    FillPhaseNames();
+    ComboBoxPhasesChange();
   } else {
     // Opening replaces the open project's staging, so a chosen project that was not found
     // (its folder deleted) leaves none open: the previous one must not stay shown as active

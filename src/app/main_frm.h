@@ -18,7 +18,7 @@
 #include "staging/data_module.h"
 
 class QAction;
-class QComboBox;
+class QPainter;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -27,9 +27,15 @@ class QStackedWidget;
 class QTabWidget;
 class QToolButton;
 
+namespace tovantra::components {
+class TMySortGrid;
+}
+
 namespace tovantra::app {
 
 class GradientToolBar;
+class PhaseComboBox;
+class TExportProjFrm;
 class TSplashPanel;
 class TxtFileList;
 
@@ -73,6 +79,12 @@ class TtoVTmainFrm : public QMainWindow, public core::Reporter {
   void mnuHelpAboutClick();
   void tbExportClick();
   void tbClearLogClick();
+  void DoLogging(qint32 linkPhs);
+
+  // The phase selector and the three views of the selected phase.
+  void FillPhaseNames();
+  void ComboBoxPhasesChange();
+  void ComboBoxPhasesDrawItem(QPainter& painter, int index, const QRect& rect, bool selected);
 
   // Reporter: how the core reaches the user through this window.
   void ShowPanelText(int panel, const QString& text) override;
@@ -106,6 +118,8 @@ class TtoVTmainFrm : public QMainWindow, public core::Reporter {
   QWidget* BuildMainPage();
   QWidget* BuildTxtFilesTab();
   void BuildStatusBar();
+  void SetUpGrids();
+  void ShowExportResult(bool confirmed);
   void FirstActivation();
   void LoadEnvironment();
   void ShowSplashTexts();
@@ -131,7 +145,12 @@ class TtoVTmainFrm : public QMainWindow, public core::Reporter {
   TSplashPanel* splashPanel1_ = nullptr;
   QLabel* imgSplash_ = nullptr;
   QTabWidget* pageControl1_ = nullptr;
-  QComboBox* comboBoxPhases_ = nullptr;
+  QLabel* pnlHeader_ = nullptr;
+  PhaseComboBox* comboBoxPhases_ = nullptr;
+  components::TMySortGrid* wwGridQuantiv_ = nullptr;
+  components::TMySortGrid* wwGridMaterials_ = nullptr;
+  components::TMySortGrid* wwDBGrid1_ = nullptr;
+  TExportProjFrm* exportProjFrm_ = nullptr;
   QPlainTextEdit* memoLog_ = nullptr;
   QLabel* pnlFileHeader_ = nullptr;
   TxtFileList* shellListView_ = nullptr;

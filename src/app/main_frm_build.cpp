@@ -16,10 +16,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/export_proj_frm.h"
 #include "app/gradient_tool_bar.h"
 #include "app/main_frm.h"
+#include "app/phase_combo_box.h"
 #include "app/splash_panel.h"
+#include "app/staging_grid.h"
 #include "app/txt_file_list.h"
+#include "components/my_sort_grid.h"
 
 namespace tovantra::app {
 
@@ -47,12 +51,12 @@ QToolButton* makeToolButton(QWidget* parent, const QString& name, const QString&
   return button;
 }
 
-QWidget* gridTab(const QString& tabName, const QString& gridName) {
+QWidget* gridTab(const QString& tabName, const QString& gridName, components::TMySortGrid*& grid) {
   auto* tab = new QWidget;
   tab->setObjectName(tabName);
   auto* layout = new QVBoxLayout(tab);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* grid = new QTableView(tab);
+  grid = new components::TMySortGrid(tab);
   grid->setObjectName(gridName);
   layout->addWidget(grid);
   return tab;
@@ -156,7 +160,7 @@ QWidget* TtoVTmainFrm::BuildMainPage() {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  auto* header = new QLabel("Records=", page);
+  auto* header = pnlHeader_ = new QLabel("Records=", page);
   header->setObjectName("pnlHeader");
   header->setFixedHeight(36);
   header->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -166,18 +170,37 @@ QWidget* TtoVTmainFrm::BuildMainPage() {
       " padding-right: 8px; }");
   auto* headerLayout = new QHBoxLayout(header);
   headerLayout->setContentsMargins(4, 4, 4, 4);
-  comboBoxPhases_ = new QComboBox(header);
+  comboBoxPhases_ = new PhaseComboBox(header);
   comboBoxPhases_->setObjectName("ComboBoxPhases");
   comboBoxPhases_->setFixedWidth(600);
+  QFont headerFont = comboBoxPhases_->font();
+  headerFont.setPointSize(12);
+  comboBoxPhases_->setFont(headerFont);
+  QPalette grey = comboBoxPhases_->palette();
+  grey.setColor(QPalette::Button, Qt::gray);
+  grey.setColor(QPalette::Base, Qt::gray);
+  grey.setColor(QPalette::Window, Qt::gray);
+  grey.setColor(QPalette::ButtonText, Qt::white);
+  grey.setColor(QPalette::Text, Qt::white);
+  comboBoxPhases_->setPalette(grey);
+  // Never drawn, like every entry that belongs to no phase.
+  comboBoxPhases_->addItems({"Quantiv: Items", ""});
+  comboBoxPhases_->SetDrawItem(
+      [this](QPainter& painter, int index, const QRect& rect, bool selected) {
+        ComboBoxPhasesDrawItem(painter, index, rect, selected);
+      });
+  connect(comboBoxPhases_, &QComboBox::activated, this,
+          [this] { RunCommand([this] { ComboBoxPhasesChange(); }); });
   headerLayout->addWidget(comboBoxPhases_);
   headerLayout->addStretch(1);
   layout->addWidget(header);
 
   pageControl1_ = new QTabWidget(page);
   pageControl1_->setObjectName("PageControl1");
-  pageControl1_->addTab(gridTab("tabSheetItems", "wwGridQuantiv"), "Items");
-  pageControl1_->addTab(gridTab("tabSheetMaterials", "wwGridMaterials"), "Materials");
-  pageControl1_->addTab(gridTab("tabSheetLabor", "wwDBGrid1"), "Labor");
+  pageControl1_->addTab(gridTab("tabSheetItems", "wwGridQuantiv", wwGridQuantiv_), "Items");
+  pageControl1_->addTab(gridTab("tabSheetMaterials", "wwGridMaterials", wwGridMaterials_),
+                        "Materials");
+  pageControl1_->addTab(gridTab("tabSheetLabor", "wwDBGrid1", wwDBGrid1_), "Labor");
 
   auto* logTab = new QWidget;
   logTab->setObjectName("tabSheetLog");
@@ -218,6 +241,45 @@ QWidget* TtoVTmainFrm::BuildTxtFilesTab() {
   shellListView_->SetConfirm([this](const QString& question) { return AskYesNo(question); });
   layout->addWidget(shellListView_);
   return tab;
+}
+
+void TtoVTmainFrm::SetUpGrids() {
+  using components::GridColumn;
+  SetUpStagingGrid(*wwGridQuantiv_, DataModule1->qryQuantiv,
+                   {{{"SpecGroup", "SpecGroup", 28},
+                     {"Phase", "Phase", 19},
+                     {"LineID", "LineID", 9},
+                     {"Location", "Location", 19},
+                     {"Qty", "Qty", 10},
+                     {"Item", "Item", 19},
+                     {"Width", "Width", 10},
+                     {"Height", "Height", 10},
+                     {"Depth", "Depth", 10}},
+                    "SpecGroup",
+                    false},
+                   setup_.Locale);
+  SetUpStagingGrid(*wwGridMaterials_, DataModule1->qryMaterials,
+                   {{{"SpecGroup", "SpecGroup", 36},
+                     {"Library", "Library", 24},
+                     {"Category", "Category", 26},
+                     {"Qty", "Qty", 12},
+                     {"Uom", "Uom", 14},
+                     {"Material", "Material", 24}},
+                    "SpecGroup",
+                    true},
+                   setup_.Locale);
+  SetUpStagingGrid(*wwDBGrid1_, DataModule1->qryLabor,
+                   {{{"CostCode", "CostCode", 17},
+                     {"Library", "Library", 22},
+                     {"Category", "Category", 23},
+                     {"Qty", "Qty", 11},
+                     {"Uom", "Uom", 17},
+                     {"Labor", "Labor", 46}},
+                    "CostCode",
+                    true},
+                   setup_.Locale);
+  exportProjFrm_ = new TExportProjFrm(
+      Env->Session, [this](const QString& text) { Message(text); }, this);
 }
 
 void TtoVTmainFrm::BuildStatusBar() {

@@ -53,9 +53,6 @@ void TtoVTmainFrm::mnuFileExitClick() {
 void TtoVTmainFrm::mnuEditPrefClick() {}
 void TtoVTmainFrm::mnuHelpAboutClick() {}
 
-// The export run joins here when it lands.
-void TtoVTmainFrm::tbExportClick() {}
-
 QString TtoVTmainFrm::HelpDocument(const QAction* item) const {
   return item->property("hint").toString() + ".pdf";
 }

@@ -49,16 +49,21 @@ int DatasetModel::columnCount(const QModelIndex& parent) const {
   return dataset_->active() ? int(dataset_->fields().size()) : 0;
 }
 
-QVariant DatasetModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid()) return {};
-  const int field = fieldOf(index.column());
+engine::Value DatasetModel::valueAt(const QModelIndex& index) const {
+  const int field = index.isValid() ? fieldOf(index.column()) : -1;
   if (field < 0 || index.row() >= dataset_->recordCount()) return {};
   // Reading a row moves the dataset's cursor; the current record must stay where the user is.
   const int current = dataset_->recNo();
   dataset_->moveTo(index.row());
-  const QString text = display(dataset_->value(field));
+  engine::Value value = dataset_->value(field);
   dataset_->moveTo(current);
-  return text;
+  return value;
+}
+
+QVariant DatasetModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || !index.isValid()) return {};
+  if (fieldOf(index.column()) < 0 || index.row() >= dataset_->recordCount()) return {};
+  return display(valueAt(index));
 }
 
 QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const {

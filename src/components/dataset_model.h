@@ -27,6 +27,8 @@ class DatasetModel : public QAbstractTableModel {
   int fieldOf(int column) const;
   // Re-reads everything after the dataset was reopened, sorted or moved to other rows.
   void reload();
+  // The stored value behind a cell; null when the cell shows no field.
+  engine::Value valueAt(const QModelIndex& index) const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;

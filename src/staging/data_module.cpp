@@ -1,6 +1,7 @@
 #include "staging/data_module.h"
 
 #include "staging/file_list.h"
+#include "staging/phase_views.h"
 
 namespace tovantra::staging {
 
@@ -27,6 +28,9 @@ TDataModule1::TDataModule1(engine::Session& session, StagingRecords records, Sta
   for (engine::Query* q : {&qryQntvPrd, &qryItemOptions, &qryClient})
     q->setDatabaseName(kProjectAlias);
   for (engine::Query* q : {&qryQuantiv, &qryMaterials, &qryLabor}) q->setDatabaseName(kTempAlias);
+  qryQuantiv.setSql(ItemsViewSql());
+  qryMaterials.setSql(MaterialsViewSql());
+  qryLabor.setSql(LaborViewSql());
   tblProject.setDatabaseName(kProjectAlias);
   tblProject.setTableName(QStringLiteral("Project.db"));
 }

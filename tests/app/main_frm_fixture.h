@@ -7,12 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <memory>
 
 #include "app/main_frm.h"
+#include "platform/ini_file.h"
 #include "platform/text_file.h"
 
 namespace tovantra::app::testing {
@@ -85,6 +87,32 @@ class MainFrmTest : public ::testing::Test {
   QStringList debugLog() const {
     core::TheDebugLog().Flush();
     return platform::readLines(progFile("DEBUG.LOG")).value_or(QStringList{});
+  }
+
+  // The small sample project space, generated once per test.
+  QString sampleSpace() {
+    const QString space = dir_.filePath("space");
+    if (QDir(space).exists()) return space;
+    QProcess maker;
+    maker.start(TOVANTRA_SAMPLE_SPACE_TOOL, {space, "--size", "small"});
+    EXPECT_TRUE(maker.waitForFinished(120000));
+    EXPECT_EQ(maker.exitCode(), 0) << maker.readAllStandardError().toStdString();
+    return space;
+  }
+
+  // A window with the sample office project (several phases) opened through DoOpen, its exported
+  // phases being the Link_Phs listed in `mruPhases`.
+  std::unique_ptr<TtoVTmainFrm> openSampleProject(const QString& mruPhases = {}) {
+    const QString space = sampleSpace();
+    if (!mruPhases.isEmpty())
+      platform::IniFile(progFile("toVANTRA.INI")).WriteString("OFFICEBLK", "MRU_PHASE", mruPhases);
+    auto window = makeWindow();
+    window->FormActivate();
+    window->OpenProjectResult = {true, space + "/Projects/OFFICEBLK", "OFFICEBLK", "Office Block",
+                                 ""};
+    window->DoOpen();
+    EXPECT_FALSE(window->StagingAborted) << dialogs_->messages.join('\n').toStdString();
+    return window;
   }
 
   bool logHasLineEndingWith(const QString& text) const {
