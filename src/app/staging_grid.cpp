@@ -1,5 +1,7 @@
 #include "app/staging_grid.h"
 
+#include <QHeaderView>
+
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -86,6 +88,8 @@ void SetUpStagingGrid(components::TMySortGrid& grid, engine::Dataset& dataset,
   grid.setWordWrap(true);
   grid.setShowGrid(true);
   grid.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // The views keep the staging order of their queries: their titles are labels, not sort buttons.
+  grid.horizontalHeader()->setSectionsClickable(false);
 }
 
 }  // namespace tovantra::app

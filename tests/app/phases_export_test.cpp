@@ -1,5 +1,6 @@
 // The phase selector, the three views and the export window, on the small sample space.
 #include <QComboBox>
+#include <QHeaderView>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -145,20 +146,21 @@ TEST_F(MainFrmTest, ChoosingAPhaseFiltersTheThreeViewsToIt) {
   EXPECT_EQ(items->model().headerData(0, Qt::Horizontal, Qt::DisplayRole), "SpecGroup");
   EXPECT_EQ(labor->model().headerData(0, Qt::Horizontal, Qt::DisplayRole), "CostCode");
 
-  // A title click sorts the phase's rows on that column and keeps them to the phase.
-  const qint32 link = window->AppRec.Export.LinkPhs;
-  const int before = materials->model().rowCount();
-  ASSERT_GT(before, 2);
-  for (bool ascending : {true, false}) {
-    materials->TitleButtonClick("Qty");
-    const QList<double> qty = quantities(*materials);
-    EXPECT_EQ(qty.size(), before);
-    if (ascending)
-      EXPECT_TRUE(std::is_sorted(qty.begin(), qty.end()));
-    else
-      EXPECT_TRUE(std::is_sorted(qty.rbegin(), qty.rend()));
-    for (qint64 value : column(*materials, "Link_Phs")) ASSERT_EQ(value, link);
-  }
+  // The titles are labels: a click on one leaves the phase's rows in their order.
+  const QList<double> before = quantities(*materials);
+  ASSERT_GT(before.size(), 2);
+  QHeaderView* titles = materials->horizontalHeader();
+  const int qtyColumn = [&] {
+    for (int c = 0; c < materials->model().columnCount(); ++c)
+      if (materials->model().headerData(c, Qt::Horizontal, Qt::DisplayRole) == "Qty") return c;
+    return -1;
+  }();
+  ASSERT_GE(qtyColumn, 0);
+  const QPoint title(titles->sectionViewportPosition(qtyColumn) + 5, titles->height() / 2);
+  for (int click = 0; click < 2; ++click)
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, title);
+  EXPECT_EQ(quantities(*materials), before);
+  EXPECT_FALSE(titles->sectionsClickable());
   part<QTabWidget>(window.get(), "PageControl1")->setCurrentIndex(1);
   shoot(window.get(), "main-materials");
   part<QTabWidget>(window.get(), "PageControl1")->setCurrentIndex(2);
