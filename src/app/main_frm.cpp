@@ -20,9 +20,9 @@
 #include <cmath>
 
 #include "app/gradient_tool_bar.h"
-#include "components/my_sort_grid.h"
 #include "app/splash_panel.h"
 #include "app/txt_file_list.h"
+#include "components/my_sort_grid.h"
 #include "core/debug_log.h"
 #include "core/export_log.h"
 #include "environment/quantiv_registry.h"
