@@ -10,6 +10,7 @@
 #include "export/export_flow.h"
 #include "export/export_run.h"
 #include "staged_space.h"
+#include "support/expected_file.h"
 
 namespace tovantra::e2e {
 namespace {
@@ -37,25 +38,8 @@ QByteArray readBytes(const QString& path) {
 }
 
 void compareWithExpected(const QString& expectedPath, const QByteArray& actual) {
-  if (qEnvironmentVariableIsSet("TOVANTRA_UPDATE_EXPORT_FILES")) {
-    QDir().mkpath(QFileInfo(expectedPath).path());
-    QFile out(expectedPath);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly)) << expectedPath.toStdString();
-    out.write(actual);
-    return;
-  }
-  const QByteArray expected = readBytes(expectedPath);
-  ASSERT_FALSE(expected.isEmpty()) << "missing " << expectedPath.toStdString();
-  if (expected == actual) return;
-  const QList<QByteArray> e = expected.split('\n'), a = actual.split('\n');
-  for (qsizetype i = 0; i < std::max(e.size(), a.size()); ++i) {
-    const QByteArray el = i < e.size() ? e[i] : "<none>", al = i < a.size() ? a[i] : "<none>";
-    if (el != al) {
-      ADD_FAILURE() << expectedPath.toStdString() << " line " << i + 1
-                    << "\n expected: " << el.toStdString() << "\n actual:   " << al.toStdString();
-      return;
-    }
-  }
+  ::tovantra::testing::CompareWithExpectedFile(expectedPath, actual,
+                                               "TOVANTRA_UPDATE_EXPORT_FILES");
 }
 
 TEST(ExportEndToEnd, EveryPhaseOfTheSmallSpaceExportsAsItsExpectedFile) {

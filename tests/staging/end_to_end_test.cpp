@@ -7,6 +7,7 @@
 #include "dump_format.h"
 #include "sample_space.h"
 #include "staging_fixture.h"
+#include "support/expected_file.h"
 
 namespace tovantra::staging::testing {
 namespace {
@@ -49,26 +50,8 @@ QString ProjRecText(const TProjRec& p) {
 }
 
 void Compare(const QString& expectedPath, const QByteArray& actual) {
-  if (qEnvironmentVariableIsSet("TOVANTRA_UPDATE_STAGING_DUMPS")) {
-    QDir().mkpath(QFileInfo(expectedPath).path());
-    QFile out(expectedPath);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly)) << expectedPath.toStdString();
-    out.write(actual);
-    return;
-  }
-  QFile in(expectedPath);
-  ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << "missing " << expectedPath.toStdString();
-  const QByteArray expected = in.readAll();
-  if (expected == actual) return;
-  const QList<QByteArray> e = expected.split('\n'), a = actual.split('\n');
-  for (qsizetype i = 0; i < std::max(e.size(), a.size()); ++i) {
-    const QByteArray el = i < e.size() ? e[i] : "<none>", al = i < a.size() ? a[i] : "<none>";
-    if (el != al) {
-      ADD_FAILURE() << expectedPath.toStdString() << " line " << i + 1
-                    << "\n expected: " << el.toStdString() << "\n actual:   " << al.toStdString();
-      return;
-    }
-  }
+  ::tovantra::testing::CompareWithExpectedFile(expectedPath, actual,
+                                               "TOVANTRA_UPDATE_STAGING_DUMPS");
 }
 
 class EndToEndTest : public StagingTest {};
