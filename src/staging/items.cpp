@@ -3,6 +3,7 @@
 #include "staging/data_module.h"
 #include "staging/engine_message.h"
 #include "staging/row_copy.h"
+#include "staging/staging_tables.h"
 
 namespace tovantra::staging {
 
@@ -31,6 +32,19 @@ const QStringList kItemQuery = {
 };
 
 constexpr int kGroupWidth = 20;
+
+// One part of the combined group key, from the group's name as staged (cut to its field).
+QString SpecificationPart(const engine::Dataset& source, const char* group) {
+  const QString staged = source.asString(QString::fromLatin1(group)).left(kGroupWidth);
+  return staged.isEmpty() ? QStringLiteral("None") : TrimControls(staged);
+}
+
+QString Specification(const engine::Dataset& source) {
+  return SpecificationPart(source, "G1") + u'|' + SpecificationPart(source, "G2") + u'|' +
+         SpecificationPart(source, "G3");
+}
+
+}  // namespace
 
 std::vector<FieldDef> ItemFields() {
   const auto alpha = [](const char* name, int width) {
@@ -64,19 +78,6 @@ std::vector<FieldDef> ItemFields() {
           link("LINK_PHS"),
           link("LINK_REV")};
 }
-
-// One part of the combined group key, from the group's name as staged (cut to its field).
-QString SpecificationPart(const engine::Dataset& source, const char* group) {
-  const QString staged = source.asString(QString::fromLatin1(group)).left(kGroupWidth);
-  return staged.isEmpty() ? QStringLiteral("None") : TrimControls(staged);
-}
-
-QString Specification(const engine::Dataset& source) {
-  return SpecificationPart(source, "G1") + u'|' + SpecificationPart(source, "G2") + u'|' +
-         SpecificationPart(source, "G3");
-}
-
-}  // namespace
 
 void TDataModule1::BuildItems() {
   ShowStatus("Build table XQVITEMS.DB");

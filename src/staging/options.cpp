@@ -2,6 +2,7 @@
 #include "staging/data_module.h"
 #include "staging/engine_message.h"
 #include "staging/row_copy.h"
+#include "staging/staging_tables.h"
 
 namespace tovantra::staging {
 
@@ -18,13 +19,13 @@ const QStringList kOptionQuery = {
     "ORDER BY S.Export",
 };
 
+}  // namespace
+
 std::vector<FieldDef> OptionFields() {
   return {{"LINEID", FieldType::Long, 4},        {"OPTID", FieldType::Long, 4},
           {"NAME", FieldType::Alpha, 20},        {"OPTVALUE", FieldType::Number, 8},
           {"OPTSTRVALUE", FieldType::Alpha, 40}, {"EXPORT", FieldType::Alpha, 40}};
 }
-
-}  // namespace
 
 void TDataModule1::BuildOptions() {
   ShowStatus("Build table XQVOPTIONS.DB");

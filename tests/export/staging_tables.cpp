@@ -1,6 +1,7 @@
 #include "staging_tables.h"
 
 #include "engine/table.h"
+#include "staging/staging_tables.h"
 
 namespace tovantra::exporting::testing {
 
@@ -58,33 +59,7 @@ void writeLocations(engine::Session& s, const QString& folder, const StagingData
 }
 
 void writeItems(engine::Session& s, const QString& folder, const StagingData& d) {
-  Writer w(s, folder, "XQVITEMS",
-           {f("LINEID", FieldType::Long),
-            f("QTY", FieldType::Number),
-            f("ITEM", FieldType::Alpha, 40),
-            f("EXPORT", FieldType::Alpha, 40),
-            f("CATEGORY", FieldType::Alpha, 40),
-            f("LIBRARY", FieldType::Alpha, 40),
-            f("WIDTH", FieldType::Number),
-            f("HEIGHT", FieldType::Number),
-            f("DEPTH", FieldType::Number),
-            f("WEIGHT", FieldType::Number),
-            f("G1", FieldType::Alpha, 20),
-            f("G2", FieldType::Alpha, 20),
-            f("G3", FieldType::Alpha, 20),
-            f("SPECIFICATION", FieldType::Alpha, 64),
-            f("COMMENTS", FieldType::Alpha, 80),
-            f("REFERENCE", FieldType::Alpha, 40),
-            f("SECTIONNAME", FieldType::Alpha, 40),
-            f("PHASE", FieldType::Alpha, 20),
-            f("PHASETITLE", FieldType::Alpha, 40),
-            f("REVISION", FieldType::Alpha, 20),
-            f("REVISIONTITLE", FieldType::Alpha, 40),
-            f("LINK_LOC", FieldType::Long),
-            f("LINK_PROD", FieldType::Long),
-            f("LINK_PHS", FieldType::Long),
-            f("LINK_REV", FieldType::Long)},
-           1);
+  Writer w(s, folder, "XQVITEMS", staging::ItemFields(), 1);
   for (const ItemRow& r : d.items)
     w.add({Value::integer(r.LineId),
            Value::number(r.Qty),
@@ -165,11 +140,7 @@ void writeCosts(engine::Session& s, const QString& folder, const StagingData& d)
 }
 
 void writeOptions(engine::Session& s, const QString& folder, const StagingData& d) {
-  Writer w(s, folder, "XQVOPTIONS",
-           {f("LINEID", FieldType::Long), f("OPTID", FieldType::Long),
-            f("NAME", FieldType::Alpha, 20), f("OPTVALUE", FieldType::Number),
-            f("OPTSTRVALUE", FieldType::Alpha, 40), f("EXPORT", FieldType::Alpha, 40)},
-           2);
+  Writer w(s, folder, "XQVOPTIONS", staging::OptionFields(), 2);
   for (const OptionRow& r : d.options)
     w.add({Value::integer(r.LineId), Value::integer(r.OptId), txt(r.Name),
            Value::number(r.OptValue), txt(r.OptStrValue), txt(r.Export)});
