@@ -37,9 +37,7 @@ std::vector<std::pair<int, int>> resolveMappings(const QStringList& mappings, co
 // Batch moves refuse what a field would silently cut: text longer than the field included.
 void checkFits(const FieldDef& f, const Value& v) {
   if (v.isNull() || isBlobType(f.type)) return;
-  QByteArray scratch(f.recordBytes(), '\0');
-  encodeField(f, v, reinterpret_cast<std::uint8_t*>(scratch.data()), CodePage::forNumber(1252),
-              nullptr);
+  checkEncodes(f, v, CodePage::forNumber(1252));
 }
 
 void logWriteFailure(const std::exception_ptr& error, const Table& destination) {

@@ -86,6 +86,7 @@ void Table::reload() {
   // Another program's index files or protection: this table cannot be rewritten by us.
   foreignStructures_ = !file.secondaryIndexes().empty() || file.header().encrypted();
   secondary_.clear();
+  lessValid_ = false;
   for (const IndexDef& def : file.secondaryIndexes())
     secondary_.push_back(
         {def.name, def.fields, {false, def.unique, def.caseInsensitive, def.descending}});
@@ -174,6 +175,7 @@ void Table::setIndexName(const QString& name) {
                       {ErrorCode::kGeneral});
   indexName_ = name;
   indexFields_.clear();
+  lessValid_ = false;
   if (active_) rebuildView(currentRow());
 }
 
@@ -184,10 +186,19 @@ void Table::setIndexFieldNames(const QString& names) {
   indexFields_.clear();
   for (const QString& f : fields) indexFields_ << f.trimmed();
   indexName_.clear();
+  lessValid_ = false;
   if (active_) rebuildView(currentRow());
 }
 
-std::function<bool(int, int)> Table::rowLess() const {
+const std::function<bool(int, int)>& Table::rowLess() const {
+  if (!lessValid_) {
+    less_ = makeRowLess();
+    lessValid_ = true;
+  }
+  return less_;
+}
+
+std::function<bool(int, int)> Table::makeRowLess() const {
   std::vector<int> cols;
   for (const QString& f : currentIndexFields()) {
     const int i = fieldIndex(f);
@@ -209,7 +220,7 @@ std::function<bool(int, int)> Table::rowLess() const {
 
 std::vector<int> Table::orderedRows() const {
   std::vector<int> order = Dataset::orderedRows();
-  if (const auto less = rowLess()) std::stable_sort(order.begin(), order.end(), less);
+  if (const auto& less = rowLess()) std::stable_sort(order.begin(), order.end(), less);
   return order;
 }
 
@@ -220,8 +231,13 @@ void Table::placeInView(int row) {
     rebuildView(row);
     return;
   }
-  const auto less = rowLess();
-  const auto at = less ? std::upper_bound(view_.begin(), view_.end(), row, less) : view_.end();
+  const auto& less = rowLess();
+  if (!less || view_.empty() || !less(row, view_.back())) {  // rows mostly come in key order
+    view_.push_back(row);
+    cursor_ = int(view_.size()) - 1;
+    return;
+  }
+  const auto at = std::upper_bound(view_.begin(), view_.end(), row, less);
   cursor_ = int(view_.insert(at, row) - view_.begin());
 }
 

@@ -93,7 +93,9 @@ class Table : public Dataset {
   // The current index when it is a secondary one; nullptr for the primary key or field names.
   const TableIndex* currentSecondaryIndex() const;
   // Whether row a comes before row b in the current index; empty in record order.
-  std::function<bool(int, int)> rowLess() const;
+  // Kept between calls: appending a row places it by the current order.
+  const std::function<bool(int, int)>& rowLess() const;
+  std::function<bool(int, int)> makeRowLess() const;
   void placeInView(int row);
   void resolvePath();
   void lockFile();
@@ -128,6 +130,8 @@ class Table : public Dataset {
   std::unique_ptr<ParadoxTable> file_;  // the file as last read, for in-place updates
   QHash<QString, int> keys_;            // key text -> row, built when first needed
   bool keysBuilt_ = false;
+  mutable std::function<bool(int, int)> less_;  // rowLess() of the current order and fields
+  mutable bool lessValid_ = false;
 };
 
 }  // namespace tovantra::engine

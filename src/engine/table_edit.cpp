@@ -22,7 +22,7 @@ namespace {
 // Text cut to what an alpha field of `width` bytes holds in its code page.
 QString cutToWidth(const QString& text, int width, const CodePage& cp) {
   QString out = text.left(width);
-  while (!out.isEmpty() && cp.encode(out).size() > width) out.chop(1);
+  while (!out.isEmpty() && cp.encodedLength(out) > width) out.chop(1);
   return out;
 }
 
@@ -33,8 +33,11 @@ Value Table::converted(int field, const Value& v) const {
   if (v.isNull()) return v;
   const CodePage& cp = CodePage::forTable(schema_.codePage, schema_.sortOrder);
   if (f.type == FieldType::Alpha) {
-    const QString text = v.toText();
-    return text.isEmpty() ? Value() : Value::text(cutToWidth(text, f.size, cp));
+    const QString text = v.kind() == Value::Kind::Text ? v.rawText() : v.toText();
+    if (text.isEmpty()) return Value();
+    return v.kind() == Value::Kind::Text && cp.encodedLength(text) <= f.size
+               ? v
+               : Value::text(cutToWidth(text, f.size, cp));
   }
   if (f.type == FieldType::Memo) return Value::text(v.toText());
   Value out = v;
@@ -53,11 +56,7 @@ Value Table::converted(int field, const Value& v) const {
                              ? v.rawText().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
                              : v.toBool());
   }
-  if (!isBlobType(f.type)) {
-    QByteArray scratch(f.recordBytes(), '\0');
-    encodeField(f, out, reinterpret_cast<std::uint8_t*>(scratch.data()), cp,
-                nullptr);  // throws when it does not fit
-  }
+  if (!isBlobType(f.type)) checkEncodes(f, out, cp);
   return out;
 }
 
@@ -147,8 +146,8 @@ void Table::post() {
       if (fields_[i].type == FieldType::AutoInc)
         autoInc_ = std::max<std::uint32_t>(autoInc_,
                                            std::uint32_t(std::max<qint64>(0, buffer_[i].toInt())));
-    rows_.push_back(buffer_);
-    if (keysBuilt_) keys_.insert(keyText(buffer_), int(rows_.size() - 1));
+    if (keysBuilt_) keys_.insert(keyText(buffer_), int(rows_.size()));
+    rows_.push_back(std::move(buffer_));
     dirty_ = true;
     state_ = State::Browse;
     buffer_.clear();
@@ -174,7 +173,7 @@ void Table::post() {
     keys_.remove(keyText(rows_[std::size_t(row)]));
     keys_.insert(keyText(buffer_), row);
   }
-  rows_[std::size_t(row)] = buffer_;
+  rows_[std::size_t(row)] = std::move(buffer_);
   state_ = State::Browse;
   buffer_.clear();
   if (!dirty_) session_.mirrors().invalidate(path_);  // else the write at flush does it

@@ -236,27 +236,40 @@ int CodePage::utf8IdentityLength(const char* data, int len) const {
   return isAscii(data, n) ? n : -1;
 }
 
+char CodePage::encodeChar(char16_t c, const QString& text, bool& exact) const {
+  if (c < 0x80 && toUnicode_[c] == c) return char(c);
+  if (!unusable_.isEmpty()) refuse(QStringLiteral("write the text \"%1\"").arg(text));
+  const auto it = fromUnicode_->map.constFind(c);
+  if (it == fromUnicode_->map.constEnd() || c == 0) {
+    exact = false;
+    return '?';
+  }
+  return *it;
+}
+
 QByteArray CodePage::encode(const QString& text, bool* lossless) const {
   if (!singleByte_) return encodeMultiByte(text, lossless);
   QByteArray out(text.size(), Qt::Uninitialized);
   bool exact = true;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const char16_t c = text.at(i).unicode();
-    if (c < 0x80 && toUnicode_[c] == c) {
-      out[i] = char(c);
-      continue;
-    }
-    if (!unusable_.isEmpty()) refuse(QStringLiteral("write the text \"%1\"").arg(text));
-    const auto it = fromUnicode_->map.constFind(c);
-    if (it == fromUnicode_->map.constEnd() || c == 0) {
-      out[i] = '?';
-      exact = false;
-    } else {
-      out[i] = *it;
-    }
-  }
+  for (qsizetype i = 0; i < text.size(); ++i)
+    out[i] = encodeChar(text.at(i).unicode(), text, exact);
   if (lossless) *lossless = exact;
   return out;
+}
+
+int CodePage::encodeInto(const QString& text, char* out, int capacity) const {
+  if (!singleByte_) return -1;
+  if (text.size() > capacity) return int(text.size());
+  bool exact = true;
+  for (qsizetype i = 0; i < text.size(); ++i)
+    out[i] = encodeChar(text.at(i).unicode(), text, exact);
+  return int(text.size());
+}
+
+int CodePage::encodedLength(const QString& text) const {
+  if (!singleByte_) return int(encodeMultiByte(text, nullptr).size());
+  if (!unusable_.isEmpty()) encode(text);  // refuses text that is not ASCII
+  return int(text.size());
 }
 
 QString CodePage::decodeMultiByte(const char* data, int len) const {

@@ -34,12 +34,19 @@ class CodePage {
   // Encodes `text`; characters the page cannot hold become '?'. `lossless` (optional) tells.
   // On an unusable page, text that is not ASCII raises EngineError.
   QByteArray encode(const QString& text, bool* lossless = nullptr) const;
+  // encode() straight into `out`, without a buffer of its own, for writers that encode whole
+  // tables: returns the number of bytes the text takes, having written them only when they fit in
+  // `capacity`. -1 on a multi-byte page, where the caller uses encode().
+  int encodeInto(const QString& text, char* out, int capacity) const;
+  // The number of bytes encode() gives for `text`.
+  int encodedLength(const QString& text) const;
 
   // `iconvName` null: a page this program does not know.
   CodePage(int number, const char* iconvName);
   ~CodePage();
 
  private:
+  char encodeChar(char16_t c, const QString& text, bool& exact) const;
   QString decodeMultiByte(const char* data, int len) const;
   QByteArray encodeMultiByte(const QString& text, bool* lossless) const;
   void becomeAsciiOnly(const QString& reason);

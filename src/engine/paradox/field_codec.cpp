@@ -3,12 +3,22 @@
 #include "engine/paradox/byte_io.h"
 #include "engine/types/engine_error.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
 
 namespace tovantra::engine {
+
+void checkEncodes(const FieldDef& field, const Value& value, const CodePage& codePage) {
+  // Every field but a blob takes at most 255 bytes of a record.
+  std::array<std::uint8_t, 256> scratch{};
+  if (isBlobType(field.type) || field.recordBytes() > int(scratch.size()))
+    throw EngineError(QStringLiteral("Field %1 cannot be checked on its own").arg(field.name),
+                      {ErrorCode::kUnsupported});
+  encodeField(field, value, scratch.data(), codePage, nullptr);
+}
 
 void encodeSortableInt(std::int64_t v, int bytes, std::uint8_t* out) {
   auto u = static_cast<std::uint64_t>(v);
@@ -206,11 +216,15 @@ void encodeInteger(const FieldDef& f, const Value& v, std::uint8_t* out) {
 }
 
 void encodeText(const FieldDef& f, const Value& v, std::uint8_t* out, const CodePage& cp) {
-  const QByteArray bytes = cp.encode(v.toText());
-  if (bytes.size() > f.size)
-    doesNotFit(
-        f, QStringLiteral("text of %1 characters, field holds %2").arg(bytes.size()).arg(f.size));
-  std::memcpy(out, bytes.constData(), std::size_t(bytes.size()));
+  const QString text = v.kind() == Value::Kind::Text ? v.rawText() : v.toText();
+  qsizetype length = cp.encodeInto(text, reinterpret_cast<char*>(out), f.size);
+  if (length < 0) {
+    const QByteArray bytes = cp.encode(text);
+    length = bytes.size();
+    if (length <= f.size) std::memcpy(out, bytes.constData(), std::size_t(length));
+  }
+  if (length > f.size)
+    doesNotFit(f, QStringLiteral("text of %1 characters, field holds %2").arg(length).arg(f.size));
 }
 
 void encodeBlob(const FieldDef& f, const Value& v, std::uint8_t* out, const CodePage& cp,

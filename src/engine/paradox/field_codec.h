@@ -46,6 +46,10 @@ BlobRef blobRefOf(const FieldDef& field, const std::uint8_t* bytes);
 void encodeField(const FieldDef& field, const Value& value, std::uint8_t* out,
                  const CodePage& codePage, BlobWriter* blobs);
 
+// Whether `value` encodes into the field (not a blob field): throws as encodeField does when it
+// does not fit, and writes nothing anywhere.
+void checkEncodes(const FieldDef& field, const Value& value, const CodePage& codePage);
+
 // Sortable big-endian forms, shared with index building.
 void encodeSortableInt(std::int64_t v, int bytes, std::uint8_t* out);
 std::int64_t decodeSortableInt(const std::uint8_t* p, int bytes);

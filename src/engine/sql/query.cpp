@@ -34,14 +34,13 @@ Value columnValue(sqlite3_stmt* stmt, int col, const std::optional<FieldType>& t
       return Value::binary(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, col)),
                                       sqlite3_column_bytes(stmt, col)));
     default: {
-      const QString text =
-          QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)),
-                            sqlite3_column_bytes(stmt, col));
+      const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+      const std::string_view text(bytes, std::size_t(sqlite3_column_bytes(stmt, col)));
       if (type == FieldType::Date) return Value::date(localsql::dateFromMirrorText(text));
       if (type == FieldType::Time) return Value::time(localsql::timeFromMirrorText(text));
       if (type == FieldType::Timestamp)
         return Value::timestamp(localsql::timestampFromMirrorText(text));
-      return Value::text(text);
+      return Value::text(QString::fromUtf8(text.data(), qsizetype(text.size())));
     }
   }
 }
@@ -61,8 +60,13 @@ FieldDef resultField(const localsql::ResultColumn& column, const std::vector<Rec
     }
   }
   if (f.type == FieldType::Alpha) {
-    for (const Record& r : rows)
-      f.size = std::max<int>(f.size, int(r[std::size_t(index)].toText().size()));
+    for (const Record& r : rows) {
+      const Value& v = r[std::size_t(index)];
+      const qsizetype length = v.kind() == Value::Kind::Text ? v.rawText().size()
+                               : v.isNull()                  ? 0
+                                                             : v.toText().size();
+      f.size = std::max<int>(f.size, int(length));
+    }
     f.size = std::max(f.size, 1);
   }
   return f;

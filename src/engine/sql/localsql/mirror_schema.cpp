@@ -99,17 +99,69 @@ QString mirrorTimestampText(const QDateTime& timestamp) {
   return mirrorDateText(timestamp.date()) + u' ' + mirrorTimeText(timestamp.time());
 }
 
+namespace {
+
+// Digits at `text[at..at+n)` as a number; -1 when any of them is not a digit.
+template <typename Char>
+int digitsAt(const Char* text, int at, int n) {
+  int v = 0;
+  for (int i = at; i < at + n; ++i) {
+    const unsigned d = unsigned(text[i]) - unsigned('0');
+    if (d > 9) return -1;
+    v = v * 10 + int(d);
+  }
+  return v;
+}
+
+// Query results carry every date and time as text; parsing them field by field keeps a large
+// result from spending its time in a general date parser.
+template <typename Char>
+QDate parseDate(const Char* t, qsizetype n) {
+  if (n < 10 || t[4] != Char('-') || t[7] != Char('-')) return {};
+  const int y = digitsAt(t, 0, 4), m = digitsAt(t, 5, 2), d = digitsAt(t, 8, 2);
+  if (y < 0 || m < 0 || d < 0) return {};
+  return QDate(y, m, d);  // invalid for a day that does not exist
+}
+
+template <typename Char>
+QTime parseTime(const Char* t, qsizetype n) {
+  if (n != 12 || t[2] != Char(':') || t[5] != Char(':') || t[8] != Char('.')) return {};
+  const int h = digitsAt(t, 0, 2), m = digitsAt(t, 3, 2), s = digitsAt(t, 6, 2),
+            ms = digitsAt(t, 9, 3);
+  if (h < 0 || m < 0 || s < 0 || ms < 0 || !QTime::isValid(h, m, s, ms)) return {};
+  return QTime(h, m, s, ms);
+}
+
+template <typename Char>
+QDateTime parseTimestamp(const Char* t, qsizetype n) {
+  if (n < 23 || t[10] != Char(' ')) return {};
+  return zonelessDateTime(parseDate(t, 10), parseTime(t + 11, n - 11));
+}
+
+}  // namespace
+
 QDate dateFromMirrorText(const QString& text) {
-  return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+  return parseDate(text.utf16(), text.size());
 }
 
 QTime timeFromMirrorText(const QString& text) {
-  return QTime::fromString(text, QStringLiteral("HH:mm:ss.zzz"));
+  return parseTime(text.utf16(), text.size());
 }
 
 QDateTime timestampFromMirrorText(const QString& text) {
-  if (text.size() < 23) return QDateTime();
-  return zonelessDateTime(dateFromMirrorText(text.left(10)), timeFromMirrorText(text.mid(11)));
+  return parseTimestamp(text.utf16(), text.size());
+}
+
+QDate dateFromMirrorText(std::string_view text) {
+  return parseDate(text.data(), qsizetype(text.size()));
+}
+
+QTime timeFromMirrorText(std::string_view text) {
+  return parseTime(text.data(), qsizetype(text.size()));
+}
+
+QDateTime timestampFromMirrorText(std::string_view text) {
+  return parseTimestamp(text.data(), qsizetype(text.size()));
 }
 
 namespace {

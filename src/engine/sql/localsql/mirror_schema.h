@@ -8,6 +8,7 @@
 #include <QTime>
 
 #include <optional>
+#include <string_view>
 
 namespace tovantra::engine::localsql {
 
@@ -72,6 +73,10 @@ QString mirrorTimestampText(const QDateTime& timestamp);
 QDate dateFromMirrorText(const QString& text);           // invalid QDate when not a date
 QTime timeFromMirrorText(const QString& text);           // invalid QTime when not a time
 QDateTime timestampFromMirrorText(const QString& text);  // invalid when not a timestamp
+// The same from the UTF-8 bytes of a result column.
+QDate dateFromMirrorText(std::string_view text);
+QTime timeFromMirrorText(std::string_view text);
+QDateTime timestampFromMirrorText(std::string_view text);
 
 // A Local SQL date/time string constant ("12/31/2020", "12/31/2020 14:30:00", "14:30") in the
 // mirror representation of a column of `type`; empty when the text is no such value, or the
