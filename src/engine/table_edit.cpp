@@ -9,6 +9,8 @@
 
 #include <QFileInfo>
 
+#include <cstring>
+
 namespace tovantra::engine {
 
 namespace {
@@ -97,11 +99,45 @@ void Table::cancel() {
   buffer_.clear();
 }
 
+namespace {
+
+void appendBits(QString& key, quint64 bits) {
+  for (int i = 0; i < 4; ++i, bits >>= 16) key += QChar(char16_t(bits & 0xFFFF));
+}
+
+}  // namespace
+
+// The key fields as one text that equal keys, and only they, share: each value as its kind and
+// then its payload (texts with their length first), so no text can run into the next field. A
+// table of many records builds one per record, so no number is formatted here.
 QString Table::keyText(const Record& record) const {
   QString key;
+  key.reserve(schema_.keyFields * 8);
   for (int i = 0; i < schema_.keyFields; ++i) {
     const Value& v = record[std::size_t(i)];
-    key += QString::number(int(v.kind())) + QLatin1Char(':') + v.toText() + QChar(0x1F);
+    key += QChar(char16_t(v.kind()));
+    switch (v.kind()) {
+      case Value::Kind::Null:
+        break;
+      case Value::Kind::Text:
+        appendBits(key, quint64(v.rawText().size()));
+        key += v.rawText();
+        break;
+      case Value::Kind::Float:
+      case Value::Kind::Timestamp: {
+        const double d = v.rawDouble() == 0 ? 0.0 : v.rawDouble();  // -0 is 0
+        quint64 bits = 0;
+        std::memcpy(&bits, &d, sizeof bits);
+        appendBits(key, bits);
+        break;
+      }
+      case Value::Kind::Binary:
+        appendBits(key, quint64(v.bytes().size()));
+        key += QLatin1String(v.bytes());
+        break;
+      default:
+        appendBits(key, quint64(v.rawInt()));
+    }
   }
   return key;
 }

@@ -1,7 +1,9 @@
 #include "export/export_run.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 
+#include "engine/sql/mirror_cache.h"
 #include "export/error_text.h"
 #include "export/export_file.h"
 #include "export/export_queries.h"
@@ -18,6 +20,32 @@ std::unique_ptr<engine::Query> makeQuery(engine::Session& session, const QString
   query->setSql(sql);
   return query;
 }
+
+// While a run lasts, the engine's long steps (the first query fills its copies of the staging
+// tables, some hundreds of milliseconds on a large project) let the view process events every
+// few milliseconds, so that a Cancel is seen within them too and stops them.
+class EventsDuringLongSteps {
+ public:
+  EventsDuringLongSteps(engine::MirrorCache& mirrors, ExportView& view, const bool& cancelled,
+                        qint64 everyMs)
+      : mirrors_(mirrors) {
+    clock_.start();
+    mirrors_.setBusyCheck([this, &view, &cancelled, everyMs] {
+      if (clock_.elapsed() >= everyMs) {
+        view.ProcessEvents();
+        clock_.restart();
+      }
+      return cancelled;
+    });
+  }
+  ~EventsDuringLongSteps() { mirrors_.setBusyCheck({}); }
+  EventsDuringLongSteps(const EventsDuringLongSteps&) = delete;
+  EventsDuringLongSteps& operator=(const EventsDuringLongSteps&) = delete;
+
+ private:
+  engine::MirrorCache& mirrors_;
+  QElapsedTimer clock_;
+};
 
 }  // namespace
 
@@ -38,6 +66,7 @@ void ExportRun::append(const QString& line) {
 
 void ExportRun::fail(const char* queryName, const QString& error) {
   aborted_ = true;
+  if (cancelled_) return;  // the step was stopped on the user's word: no error to show
   view_.Message(QStringLiteral("Error opening %1\r\n").arg(QLatin1String(queryName)) + error);
 }
 
@@ -58,6 +87,7 @@ ExportOutcome ExportRun::Run(const ExportJob& job) {
   view_.SetProgress(0);
   view_.SetCaption(QStringLiteral("Exporting - ") + job.Project.LongName);
 
+  const EventsDuringLongSteps events(session_.mirrors(), view_, cancelled_, eventIntervalMs_);
   getProject();
   getClient();
   getPhase();
@@ -138,6 +168,10 @@ void ExportRun::getLocations() {
   if (phs < 0) return;
   // Runs even after a failed step, so every location still gets its LOCATION line; a Cancel
   // stops it, since the user asked for the run to end.
+  if (cancelled_) {
+    append(QString());
+    return;
+  }
   try {
     locations_->close();
     locations_->setParam(QStringLiteral("Phs"), engine::Value::integer(phs));

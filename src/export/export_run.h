@@ -44,6 +44,8 @@ class ExportRun {
   ExportOutcome Run(const ExportJob& job);
   // Stops a running export at its next step; the view calls it while processing events.
   void Cancel();
+  // How often, at most, a long step of the engine lets the view process events (20 ms).
+  void SetEventInterval(qint64 ms) { eventIntervalMs_ = ms; }
 
  private:
   void append(const QString& line);
@@ -67,6 +69,7 @@ class ExportRun {
   ExportOutcome out_;
   bool aborted_ = false;
   bool cancelled_ = false;
+  qint64 eventIntervalMs_ = 20;
 };
 
 }  // namespace tovantra::exporting

@@ -20,8 +20,9 @@ class ExportView {
   virtual void SetStatusLabel(const QString& text) = 0;
   // The saved file's full path ("NO Path" before a save); a window shortens it to fit.
   virtual void SetPathLabel(const QString& text) = 0;
-  // Called once per item line: the window repaints and lets the user press Cancel, which
-  // reaches the run through ExportRun::Cancel.
+  // Called once per item line, and every few milliseconds during a long step of the engine:
+  // the window repaints and lets the user press Cancel, which reaches the run through
+  // ExportRun::Cancel.
   virtual void ProcessEvents() = 0;
   // A plain message box; "\r\n" in the text is a line break.
   virtual void Message(const QString& text) = 0;

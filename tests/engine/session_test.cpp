@@ -1,6 +1,8 @@
 // A dataset names its tables' folder by an alias or by the folder itself; when neither leads to a
 // folder, the error says which alias or folder is at fault.
 #include "engine/session.h"
+#include "engine/paradox/table_writer.h"
+#include "engine/sql/mirror_cache.h"
 #include "engine/sql/query.h"
 #include "engine/table.h"
 #include "engine/types/engine_error.h"
@@ -74,5 +76,51 @@ TEST(Session, AnAliasOrFolderThatLeadsNowhereIsNamed) {
       // A query may go without one: its tables can name their own alias or folder.
       if (!c.databaseName.isEmpty()) EXPECT_NE(query.find(text), std::string::npos) << query;
     }
+  }
+}
+
+// A long step of the query engine asks the busy check as it goes; a "stop" ends the step with
+// kCancelled, and what it left half done is not used afterwards.
+TEST(Session, ABusyCheckStopsAFillOrAQueryAndTheNextQueryIsWhole) {
+  QTemporaryDir dir;
+  const QString path = QDir(dir.path()).filePath(QStringLiteral("T.DB"));
+  TableSchema schema;
+  schema.fields = {{QStringLiteral("ID"), FieldType::Long, 4},
+                   {QStringLiteral("Name"), FieldType::Alpha, 10}};
+  schema.keyFields = 1;
+  std::vector<Record> rows;
+  for (int i = 0; i < 3000; ++i)
+    rows.push_back({Value::integer(i), Value::text(QStringLiteral("n%1").arg(i % 7))});
+  writeTable(path, schema, rows, {});
+  Session session;
+  const auto count = [&](const QString& sql) {
+    Query q(session);
+    q.setDatabaseName(dir.path());
+    q.setSql({sql});
+    q.open();
+    return q.value(0).toInt();
+  };
+  const QString join = QStringLiteral("SELECT COUNT(*) FROM T A INNER JOIN T B ON A.Name = B.Name");
+  struct Case {
+    const char* stage;
+    bool filledBefore;  // the mirror is there already: the join itself is stopped
+  } cases[] = {{"while the mirror fills", false}, {"while the join runs", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stage);
+    session.mirrors().invalidate(path);
+    if (c.filledBefore) EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T")), 3000);
+    int asked = 0;
+    session.mirrors().setBusyCheck([&] { return ++asked >= 1; });
+    try {
+      count(join);
+      ADD_FAILURE() << "the query was not stopped";
+    } catch (const EngineError& e) {
+      EXPECT_TRUE(e.hasCode(ErrorCode::kCancelled)) << e.what();
+    }
+    EXPECT_GE(asked, 1);
+    session.mirrors().setBusyCheck({});
+    // 3000 names in 7 groups of 428 or 429.
+    EXPECT_EQ(count(join), 4 * 429 * 429 + 3 * 428 * 428);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T")), 3000);
   }
 }

@@ -76,6 +76,7 @@ class ExportRunTest : public ::testing::Test {
     const ExportJob job = MakeExportJob(
         app_, staging_, {QStringLiteral("OAK"), QStringLiteral("Oak Tower")}, header_);
     ExportRun exportRun(session_, view, ExportFormat(kEnglish));
+    if (eventIntervalMs_ >= 0) exportRun.SetEventInterval(eventIntervalMs_);
     if (cancelAt_ >= 0)
       view.onProcessEvents = [&](int calls) {
         if (calls >= cancelAt_) exportRun.Cancel();
@@ -89,6 +90,7 @@ class ExportRunTest : public ::testing::Test {
   core::TAppRec app_;
   staging::TProjRec header_ = sampleHeader();
   int cancelAt_ = -1;
+  qint64 eventIntervalMs_ = -1;
 };
 
 TEST_F(ExportRunTest, WholePhaseMatchesTheReviewedFileByteForByte) {
@@ -155,6 +157,42 @@ TEST_F(ExportRunTest, CancelDuringTheRunStopsWithoutAnErrorAndSavesNothing) {
   ApplyOutcome(app_.Export, out);
   EXPECT_FALSE(app_.Export.Phases[0].Exported);
   EXPECT_TRUE(app_.Export.MruPhases.isEmpty());
+}
+
+// The first query of a run fills the engine's copies of the staging tables in one step, which
+// takes long on a large project: a Cancel pressed meanwhile stops that step, and the copies stay
+// sound for the next run.
+TEST_F(ExportRunTest, CancelDuringTheFirstQueryStopsItAndTheNextRunIsWhole) {
+  testing::StagingData data = testing::SmallProject();
+  const testing::CostRow other = data.costs.front();
+  for (int i = 0; i < 3000; ++i) {  // cost lines of items outside the phase, enough to fill long
+    data.costs.push_back(other);
+    data.costs.back().LineId = 100000 + i;
+  }
+  QDir(staging_).removeRecursively();
+  QDir().mkpath(staging_);
+  testing::WriteStagingTables(session_, staging_, data);
+  cancelAt_ = 1;
+  eventIntervalMs_ = 0;  // events at every check of the engine, as a slow machine would see them
+  RecordingView view;
+  const ExportOutcome out = run(0, view);
+  EXPECT_TRUE(out.Cancelled);
+  EXPECT_TRUE(out.Aborted);
+  EXPECT_FALSE(out.Saved);
+  EXPECT_TRUE(view.messages.isEmpty()) << view.messages.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(view.lines.last(), QStringLiteral("Aborted."));
+  const QString written = view.lines.join(QLatin1Char('\n'));
+  EXPECT_FALSE(written.contains(QStringLiteral("RELEASE LABOR")));  // the first query's lines
+  EXPECT_FALSE(written.contains(QStringLiteral("LOCATION")));
+
+  cancelAt_ = -1;
+  RecordingView again;
+  const ExportOutcome whole = run(0, again);
+  EXPECT_TRUE(whole.Saved);
+  EXPECT_EQ(whole.LineCount, 3);
+  EXPECT_TRUE(again.messages.isEmpty()) << again.messages.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(readBytes(whole.Path),
+            readBytes(QStringLiteral(TOVANTRA_EXPORT_DATA_DIR "/Oak_Tower_Phase_1.txt")));
 }
 
 TEST_F(ExportRunTest, ASavedPhaseStaysExportedWhenTheWindowIsCancelledAfterwards) {

@@ -51,17 +51,57 @@ bool bindPlainText(sqlite3_stmt* stmt, int index, const FieldDef& f, const Parad
   return true;
 }
 
+[[noreturn]] void cancelledWork() {
+  throw EngineError(QStringLiteral("Cancelled"), {ErrorCode::kCancelled});
+}
+
+// SQLite's progress callback: a non-zero answer interrupts the running statement.
+int askBusyCheck(void* cache) {
+  return static_cast<MirrorCache*>(cache)->interruptRequested() ? 1 : 0;
+}
+
+// SQLite runs about this many virtual machine steps between two progress callbacks: well under
+// a millisecond, so that a join over a large table can be stopped.
+constexpr int kStepsPerBusyCheck = 20000;
+// Records mirrored between two busy checks.
+constexpr int kRecordsPerBusyCheck = 1024;
+
 }  // namespace
 
 MirrorCache::MirrorCache() {
   if (sqlite3_open(":memory:", &db_) != SQLITE_OK)
     sqliteFailure(db_, QStringLiteral("Cannot start the query engine"));
   localsql::prepareConnection(db_);
+  sqlite3_progress_handler(db_, kStepsPerBusyCheck, askBusyCheck, this);
 }
 
 MirrorCache::~MirrorCache() {
   for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
   sqlite3_close(db_);
+}
+
+void MirrorCache::checkBusy() {
+  if (interruptRequested()) cancelledWork();
+}
+
+bool MirrorCache::interruptRequested() {
+  return busyCheck_ && !cleaningUp_ && busyCheck_();
+}
+
+void MirrorCache::rethrowIfCancelled() {
+  if (sqlite3_errcode(db_) == SQLITE_INTERRUPT) cancelledWork();
+}
+
+// Undoing a half-made mirror must finish even while the busy check asks to stop.
+void MirrorCache::execToUndo(const QString& sql) {
+  cleaningUp_ = true;
+  try {
+    exec(sql);
+  } catch (...) {
+    cleaningUp_ = false;
+    throw;
+  }
+  cleaningUp_ = false;
 }
 
 int MirrorCache::fillCount(const QString& dbPath) const {
@@ -99,6 +139,7 @@ void MirrorCache::exec(const QString& sql) {
   if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
     const QString message = QString::fromUtf8(error ? error : "unknown error");
     sqlite3_free(error);
+    rethrowIfCancelled();
     throw EngineError(QStringLiteral("Query engine: %1").arg(message), {ErrorCode::kGeneral});
   }
 }
@@ -143,22 +184,29 @@ void MirrorCache::fill(const QString& dbPath, Entry& entry) {
   try {
     Statement insert(db_, localsql::insertMirrorRowSql(entry.table.schema, entry.table.mirrorName));
     const auto& fields = entry.table.schema.fields;
+    int sinceCheck = 0;
     file.forEachRecord([&](const std::uint8_t* bytes) {
+      if (++sinceCheck == kRecordsPerBusyCheck) {
+        sinceCheck = 0;
+        checkBusy();
+      }
       sqlite3_reset(insert.get());
       sqlite3_bind_null(insert.get(), 1);
       for (std::size_t i = 0; i < fields.size(); ++i)
         if (!bindPlainText(insert.get(), int(i) + 2, fields[i], file, bytes, int(i)))
           bindSqliteValue(insert.get(), int(i) + 2, file.decodeValue(bytes, int(i)),
                           fields[i].type);
-      if (sqlite3_step(insert.get()) != SQLITE_DONE)
+      if (sqlite3_step(insert.get()) != SQLITE_DONE) {
+        rethrowIfCancelled();
         sqliteFailure(db_, QStringLiteral("Cannot mirror %1").arg(dbPath));
+      }
       return true;
     });
     exec(QStringLiteral("COMMIT"));
   } catch (...) {
-    exec(QStringLiteral("ROLLBACK"));
-    exec(QStringLiteral("DROP TABLE IF EXISTS %1")
-             .arg(localsql::quoteIdentifier(entry.table.mirrorName)));
+    execToUndo(QStringLiteral("ROLLBACK"));
+    execToUndo(QStringLiteral("DROP TABLE IF EXISTS %1")
+                   .arg(localsql::quoteIdentifier(entry.table.mirrorName)));
     entry.valid = false;
     throw;
   }
@@ -175,7 +223,7 @@ void MirrorCache::ensureIndex(const QString& mirrorName, const QString& field) {
   if (indexed_.contains(key)) return;
   exec(localsql::createMirrorIndexSql(mirrorName, field));
   // Without statistics SQLite may prefer a scan over the new index.
-  exec(localsql::analyzeMirrorSql(mirrorName));
+  exec(localsql::analyzeMirrorIndexSql(mirrorName, field));
   indexed_.insert(key);
 }
 

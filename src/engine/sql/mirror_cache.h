@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -41,6 +42,18 @@ class MirrorCache {
   // Translations made against these mirrors; they go with them when the session closes.
   TranslationCache& translations() { return translations_; }
 
+  // Called every few milliseconds of work while a mirror fills or a query runs; when it answers
+  // true the work stops with EngineError kCancelled ("Cancelled"). A caller with a window uses it
+  // to process events and see a Cancel during one long step. Empty: nothing is called.
+  using BusyCheck = std::function<bool()>;
+  void setBusyCheck(BusyCheck check) { busyCheck_ = std::move(check); }
+  // Throws kCancelled when the busy check asks to stop.
+  void checkBusy();
+  // For SQLite's progress callback: whether the statement running now is to stop.
+  bool interruptRequested();
+  // After a statement failed: throws kCancelled when the busy check interrupted it.
+  void rethrowIfCancelled();
+
  private:
   struct Stamp {
     qint64 size = -1;
@@ -57,6 +70,7 @@ class MirrorCache {
   static Stamp stampOf(const QString& path);
   void fill(const QString& dbPath, Entry& entry);
   void exec(const QString& sql);
+  void execToUndo(const QString& sql);
   void forgetIndexes(const QString& mirrorName);
 
   sqlite3* db_ = nullptr;
@@ -66,6 +80,8 @@ class MirrorCache {
   std::map<QString, sqlite3_stmt*> statements_;
   std::vector<QString> statementOrder_;  // oldest first, for dropping the least recent
   TranslationCache translations_;
+  BusyCheck busyCheck_;
+  bool cleaningUp_ = false;  // the busy check is not asked while a failed fill is undone
 };
 
 }  // namespace tovantra::engine

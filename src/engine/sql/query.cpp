@@ -183,9 +183,11 @@ void Query::open() {
       r.push_back(columnValue(stmt, int(c), t.columns[c].type));
     rows.push_back(std::move(r));
   }
-  if (rc != SQLITE_DONE)
+  if (rc != SQLITE_DONE) {
+    mirrors.rethrowIfCancelled();
     throw EngineError(QStringLiteral("Query failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))),
                       {ErrorCode::kGeneral});
+  }
   std::vector<FieldDef> fields;
   for (std::size_t c = 0; c < t.columns.size(); ++c)
     fields.push_back(resultField(t.columns[c], rows, int(c)));

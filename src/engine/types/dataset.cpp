@@ -14,6 +14,7 @@ void Dataset::close() {
 
 void Dataset::load(std::vector<FieldDef> fields, std::vector<Record> rows) {
   fields_ = std::move(fields);
+  fieldPositions_.clear();
   rows_ = std::move(rows);
   active_ = true;
   if (filterExpr_) filterExpr_->bind(fields_);
@@ -88,10 +89,16 @@ int Dataset::currentRow() const {
   return cursor_ >= 0 && cursor_ < int(view_.size()) ? view_[std::size_t(cursor_)] : -1;
 }
 
+// Loops over a table look fields up by name on every record: the answer is kept per name as
+// written, which is a handful of names per dataset.
 int Dataset::fieldIndex(const QString& name) const {
-  for (std::size_t i = 0; i < fields_.size(); ++i)
-    if (fields_[i].name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
-  return -1;
+  const auto kept = fieldPositions_.constFind(name);
+  if (kept != fieldPositions_.constEnd()) return *kept;
+  int found = -1;
+  for (std::size_t i = 0; i < fields_.size() && found < 0; ++i)
+    if (fields_[i].name.compare(name, Qt::CaseInsensitive) == 0) found = int(i);
+  fieldPositions_.insert(name, found);
+  return found;
 }
 
 int Dataset::fieldNumber(const QString& name) const {

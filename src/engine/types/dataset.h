@@ -5,6 +5,7 @@
 #include "engine/types/value.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -80,6 +81,7 @@ class Dataset {
 
  private:
   QString filterText_;
+  mutable QHash<QString, int> fieldPositions_;  // fieldIndex() by the name as asked
   std::unique_ptr<FilterExpr> filterExpr_;
   bool filtered_ = false;
 };

@@ -20,6 +20,7 @@ inline constexpr int kKeyViolation = 7;
 inline constexpr int kUnsupported = 8;
 inline constexpr int kRecordChanged = 9;   // another program changed or moved the record
 inline constexpr int kReadOnly = 10;       // the folder or table must not be written
+inline constexpr int kCancelled = 11;      // the caller's busy check asked to stop
 inline constexpr int kTableInUse = 10243;  // cannot open exclusively
 }  // namespace ErrorCode
 

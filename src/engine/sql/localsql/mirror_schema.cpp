@@ -76,14 +76,24 @@ QString insertMirrorRowSql(const TableSchema& schema, const QString& mirrorName)
            placeholders.join(QStringLiteral(", ")));
 }
 
+namespace {
+QString mirrorIndexName(const QString& mirrorName, const QString& fieldName) {
+  return mirrorName + QStringLiteral("__") + fieldName.toLower();
+}
+}  // namespace
+
 QString createMirrorIndexSql(const QString& mirrorName, const QString& fieldName) {
   return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-      .arg(quoteIdentifier(mirrorName + QStringLiteral("__") + fieldName.toLower()),
-           quoteIdentifier(mirrorName), quoteIdentifier(fieldName));
+      .arg(quoteIdentifier(mirrorIndexName(mirrorName, fieldName)), quoteIdentifier(mirrorName),
+           quoteIdentifier(fieldName));
 }
 
 QString analyzeMirrorSql(const QString& mirrorName) {
   return QStringLiteral("ANALYZE ") + quoteIdentifier(mirrorName);
+}
+
+QString analyzeMirrorIndexSql(const QString& mirrorName, const QString& fieldName) {
+  return QStringLiteral("ANALYZE ") + quoteIdentifier(mirrorIndexName(mirrorName, fieldName));
 }
 
 QString mirrorDateText(QDate date) {

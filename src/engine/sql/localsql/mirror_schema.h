@@ -63,6 +63,10 @@ QString createMirrorIndexSql(const QString& mirrorName, const QString& fieldName
 
 // ANALYZE statement for one mirror (statistics that let SQLite choose the right index).
 QString analyzeMirrorSql(const QString& mirrorName);
+// The same for the one index createMirrorIndexSql made: the table's other indexes keep the
+// statistics they have (analysing a whole large mirror again for each new index costs as much as
+// filling it).
+QString analyzeMirrorIndexSql(const QString& mirrorName, const QString& fieldName);
 
 // SQL identifier in double quotes, inner quotes doubled.
 QString quoteIdentifier(const QString& name);
