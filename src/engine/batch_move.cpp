@@ -34,10 +34,12 @@ std::vector<std::pair<int, int>> resolveMappings(const QStringList& mappings, co
   return pairs;
 }
 
-// Batch moves refuse what a field would silently cut: text longer than the field included.
-void checkFits(const FieldDef& f, const Value& v) {
-  if (v.isNull() || isBlobType(f.type)) return;
-  checkEncodes(f, v, CodePage::forNumber(1252));
+// Batch moves refuse what a field would silently cut: text longer than the field. Every other
+// value that does not fit is refused by the destination itself.
+void checkFits(const FieldDef& f, const Value& v, const CodePage& cp) {
+  if (f.type != FieldType::Alpha || v.isNull()) return;
+  const QString text = v.kind() == Value::Kind::Text ? v.rawText() : v.toText();
+  if (cp.encodedLength(text) > f.size) checkEncodes(f, v, cp);  // throws, naming the field
 }
 
 void logWriteFailure(const std::exception_ptr& error, const Table& destination) {
@@ -67,11 +69,12 @@ void BatchMove::execute() {
   std::exception_ptr failure;
   try {
     const auto pairs = resolveMappings(mappings_, *destination_, *source_);
+    const CodePage& cp = CodePage::forNumber(1252);
     for (source_->first(); !source_->eof(); source_->next()) {
       destination_->append();
       for (const auto& [d, s] : pairs) {
         const Value& v = source_->value(s);
-        checkFits(destination_->fields()[std::size_t(d)], v);
+        checkFits(destination_->fields()[std::size_t(d)], v, cp);
         destination_->setValue(d, v);
       }
       destination_->post();

@@ -33,7 +33,8 @@ QString cutToWidth(const QString& text, int width, const CodePage& cp) {
 Value Table::converted(int field, const Value& v) const {
   const FieldDef& f = fields_[std::size_t(field)];
   if (v.isNull()) return v;
-  const CodePage& cp = CodePage::forTable(schema_.codePage, schema_.sortOrder);
+  const CodePage& cp =
+      file_ ? file_->codePage() : CodePage::forTable(schema_.codePage, schema_.sortOrder);
   if (f.type == FieldType::Alpha) {
     const QString text = v.kind() == Value::Kind::Text ? v.rawText() : v.toText();
     if (text.isEmpty()) return Value();

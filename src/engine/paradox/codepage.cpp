@@ -206,12 +206,19 @@ void CodePage::refuse(const QString& what) const {
 }
 
 const CodePage& CodePage::forNumber(int codePage) {
+  // Asked for per field written: the page last given to this thread is answered without the lock
+  // (pages live as long as the program).
+  thread_local int lastNumber = 0;
+  thread_local const CodePage* last = nullptr;
+  if (last && lastNumber == codePage) return *last;
   static std::mutex mutex;
   static std::map<int, std::unique_ptr<CodePage>> pages;
   const char* name = iconvNameFor(codePage);
   std::lock_guard lock(mutex);
   auto& slot = pages[codePage];
   if (!slot) slot = std::make_unique<CodePage>(codePage, name);
+  lastNumber = codePage;
+  last = slot.get();
   return *slot;
 }
 

@@ -40,10 +40,19 @@ void bindSqliteValue(sqlite3_stmt* stmt, int index, const Value& value,
     return;
   }
   if (const std::optional<FieldType> temporal = temporalType(value, column)) {
-    bindText(stmt, index,
-             *temporal == FieldType::Date   ? localsql::mirrorDateText(value.toDate())
-             : *temporal == FieldType::Time ? localsql::mirrorTimeText(value.toTime())
+    const QDate date = *temporal == FieldType::Time ? QDate() : value.toDate();
+    if (*temporal != FieldType::Time && (date.year() < 1 || date.year() > 9999)) {
+      bindText(stmt, index,
+               *temporal == FieldType::Date ? localsql::mirrorDateText(date)
                                             : localsql::mirrorTimestampText(value.toDateTime()));
+      return;
+    }
+    char text[localsql::kMirrorTextMax];
+    const int n = *temporal == FieldType::Date ? localsql::mirrorDateText(date, text)
+                  : *temporal == FieldType::Time
+                      ? localsql::mirrorTimeText(value.toTime(), text)
+                      : localsql::mirrorTimestampText(value.toDateTime(), text);
+    sqlite3_bind_text(stmt, index, text, n, SQLITE_TRANSIENT);
     return;
   }
   switch (value.kind()) {

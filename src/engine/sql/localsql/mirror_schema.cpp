@@ -96,13 +96,52 @@ QString analyzeMirrorIndexSql(const QString& mirrorName, const QString& fieldNam
   return QStringLiteral("ANALYZE ") + quoteIdentifier(mirrorIndexName(mirrorName, fieldName));
 }
 
+namespace {
+
+char* putDigits(char* out, int value, int digits) {
+  for (int i = digits - 1; i >= 0; --i, value /= 10) out[i] = char('0' + value % 10);
+  return out + digits;
+}
+
+}  // namespace
+
+// Dates of the years 1 to 9999, which is what Paradox holds.
+int mirrorDateText(QDate date, char* out) {
+  char* p = putDigits(out, date.year(), 4);
+  *p++ = '-';
+  p = putDigits(p, date.month(), 2);
+  *p++ = '-';
+  p = putDigits(p, date.day(), 2);
+  return int(p - out);
+}
+
+int mirrorTimeText(QTime time, char* out) {
+  char* p = putDigits(out, time.hour(), 2);
+  *p++ = ':';
+  p = putDigits(p, time.minute(), 2);
+  *p++ = ':';
+  p = putDigits(p, time.second(), 2);
+  *p++ = '.';
+  p = putDigits(p, time.msec(), 3);
+  return int(p - out);
+}
+
+int mirrorTimestampText(const QDateTime& timestamp, char* out) {
+  const int n = mirrorDateText(timestamp.date(), out);
+  out[n] = ' ';
+  return n + 1 + mirrorTimeText(timestamp.time(), out + n + 1);
+}
+
 QString mirrorDateText(QDate date) {
-  return QString::asprintf("%04d-%02d-%02d", date.year(), date.month(), date.day());
+  if (date.year() < 1 || date.year() > 9999)
+    return QString::asprintf("%04d-%02d-%02d", date.year(), date.month(), date.day());
+  char text[kMirrorTextMax];
+  return QString::fromLatin1(text, mirrorDateText(date, text));
 }
 
 QString mirrorTimeText(QTime time) {
-  return QString::asprintf("%02d:%02d:%02d.%03d", time.hour(), time.minute(), time.second(),
-                           time.msec());
+  char text[kMirrorTextMax];
+  return QString::fromLatin1(text, mirrorTimeText(time, text));
 }
 
 QString mirrorTimestampText(const QDateTime& timestamp) {

@@ -74,6 +74,12 @@ QString quoteIdentifier(const QString& name);
 QString mirrorDateText(QDate date);
 QString mirrorTimeText(QTime time);
 QString mirrorTimestampText(const QDateTime& timestamp);
+// The same as bytes written into `out` (at least kMirrorTextMax), for binding without a string;
+// they return the length. The date forms take the years 1 to 9999 only.
+inline constexpr int kMirrorTextMax = 32;
+int mirrorDateText(QDate date, char* out);
+int mirrorTimeText(QTime time, char* out);
+int mirrorTimestampText(const QDateTime& timestamp, char* out);
 QDate dateFromMirrorText(const QString& text);           // invalid QDate when not a date
 QTime timeFromMirrorText(const QString& text);           // invalid QTime when not a time
 QDateTime timestampFromMirrorText(const QString& text);  // invalid when not a timestamp
