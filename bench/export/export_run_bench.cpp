@@ -49,20 +49,24 @@ class TimingView : public exporting::ExportView {
   QStringList lines;
   QElapsedTimer clock;
   std::vector<qint64> eventTimes;  // ns since the run started
-  int cancelAtCall = -1;
+  qint64 firstItemLine = -1;       // ns since the run started
+  int itemLines = 0;               // begun so far (the progress bar moves once per item line)
+  int cancelAtLine = -1;           // 0: at the first event processing, before any item line
   qint64 cancelledAt = -1;
   exporting::ExportRun* run = nullptr;
 
   void SetCaption(const QString&) override {}
   void AppendLine(const QString& line) override { lines << line; }
   void SetProgressMaximum(int) override {}
-  void SetProgress(int) override {}
+  void SetProgress(int position) override {
+    if (position > 0 && ++itemLines == 1) firstItemLine = clock.nsecsElapsed();
+  }
   void SetLocationLabel(const QString&) override {}
   void SetStatusLabel(const QString&) override {}
   void SetPathLabel(const QString&) override {}
   void ProcessEvents() override {
     eventTimes.push_back(clock.nsecsElapsed());
-    if (int(eventTimes.size()) == cancelAtCall) {
+    if (cancelledAt < 0 && itemLines == cancelAtLine) {
       cancelledAt = clock.nsecsElapsed();
       run->Cancel();
     }
@@ -75,11 +79,12 @@ double ms(qint64 ns) {
 }
 
 struct RunResult {
-  qint64 total = 0;        // ns, the whole run
-  qint64 maxGap = 0;       // ns, the longest stretch without event processing
-  qint64 firstCall = 0;    // ns from the start to the first event processing
-  qint64 maxBetween = 0;   // ns, the longest stretch between two item lines
-  qint64 afterCancel = 0;  // ns from the Cancel to the run's return
+  qint64 total = 0;          // ns, the whole run
+  qint64 maxGap = 0;         // ns, the longest stretch without event processing
+  qint64 firstCall = 0;      // ns from the start to the first event processing
+  qint64 firstItemLine = 0;  // ns from the start to the first item line
+  qint64 maxBetween = 0;     // ns, the longest stretch between two event processings
+  qint64 afterCancel = 0;    // ns from the Cancel to the run's return
   int lineCount = 0;
   int events = 0;
 };
@@ -98,7 +103,7 @@ RunResult exportOnce(engine::Session& session, const QString& staging, const QSt
   TimingView view;
   exporting::ExportRun run(session, view, exporting::ExportFormat(kEnglish));
   view.run = &run;
-  view.cancelAtCall = cancelAt;
+  view.cancelAtLine = cancelAt;
   exporting::ExportJob job;
   job.StagingDatabase = staging;
   job.Project = {QStringLiteral("BENCH"), QStringLiteral("Bench Project")};
@@ -120,10 +125,11 @@ RunResult exportOnce(engine::Session& session, const QString& staging, const QSt
     previous = t;
   }
   if (!view.eventTimes.empty()) r.firstCall = view.eventTimes.front();
+  r.firstItemLine = view.firstItemLine;
   r.maxGap = std::max(r.maxGap, r.total - previous);
   if (view.cancelledAt >= 0) r.afterCancel = r.total - view.cancelledAt;
   r.lineCount = out.LineCount;
-  r.events = int(view.eventTimes.size());
+  r.events = view.itemLines;
   if (cancelAt < 0 && !out.Saved) std::fprintf(stderr, "export not saved\n");
   return r;
 }
@@ -211,22 +217,28 @@ void benchLargeExport(const QString& root, bool fromSampleSpace) {
   std::printf("export of the phase: %.1f ms, %d PRODUCT records, %.2f times the baseline\n",
               ms(total), whole.lineCount, double(total) / double(baseline));
   std::printf(
-      "longest stretch without event processing: %.1f ms (before the first item line "
-      "%.1f ms, between two item lines at most %.1f ms)\n",
-      ms(whole.maxGap), ms(whole.firstCall), ms(whole.maxBetween));
+      "longest stretch without event processing: %.1f ms (the first after %.1f ms; the first "
+      "item line after %.1f ms)\n",
+      ms(whole.maxGap), ms(whole.firstCall), ms(whole.firstItemLine));
 
   engine::Session session;
   exportOnce(session, staging, inbox, phs);
   const RunResult warm = exportOnce(session, staging, inbox, phs);
   std::printf(
       "export again in the same session: %.1f ms, %.2f times the baseline; before the "
-      "first item line %.1f ms, longest stretch %.1f ms\n",
-      ms(warm.total), double(warm.total) / double(baseline), ms(warm.firstCall), ms(warm.maxGap));
+      "first item line after %.1f ms, longest stretch without event processing %.1f ms\n",
+      ms(warm.total), double(warm.total) / double(baseline), ms(warm.firstItemLine),
+      ms(warm.maxGap));
 
+  const RunResult early = exportCold(staging, inbox, phs, 0);
+  std::printf(
+      "cancel during the first step (%.1f ms into the run, before any item line): returned "
+      "%.2f ms after the Cancel\n",
+      ms(early.total - early.afterCancel), ms(early.afterCancel));
   for (int percent : {0, 25, 50, 75, 100}) {
-    const int call = std::max(1, whole.events * percent / 100);
-    const RunResult r = exportCold(staging, inbox, phs, call);
-    std::printf("cancel at item line %d of %d: returned %.2f ms after the Cancel\n", call,
+    const int line = std::max(1, whole.events * percent / 100);
+    const RunResult r = exportCold(staging, inbox, phs, line);
+    std::printf("cancel at item line %d of %d: returned %.2f ms after the Cancel\n", line,
                 whole.events, ms(r.afterCancel));
   }
 }
