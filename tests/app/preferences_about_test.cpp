@@ -588,6 +588,7 @@ TEST_F(MainFrmTest, ANewImportFolderIsCreatedReportedAndShownInTheFileList) {
 }
 
 TEST_F(MainFrmTest, PreferencesAndAboutOverTheOpenProject) {
+  platform::writeLines(progFile("toVANTRA"), {"#"});  // its time stamp is the build date
   auto window = openSampleProject();
   window->resize(900, 600);
   // The job contact: the last of the project's contacts that has a name.
@@ -608,13 +609,17 @@ TEST_F(MainFrmTest, PreferencesAndAboutOverTheOpenProject) {
   EXPECT_EQ(contactName, window->ProjRec.Contacts[contact].Name);
 
   QStringList summary;
+  QString compiled;
   ASSERT_TRUE(whileShown<TAboutFrm>(
       [&] { part<QAction>(window.get(), "mnuHelpAbout")->trigger(); },
       [&](TAboutFrm& about) {
         summary = child<QPlainTextEdit>(about, "Memo1")->toPlainText().split('\n');
+        compiled = child<QLabel>(about, "lblCompiled")->text();
         shootOver(*window, about, "about");
         QTest::mouseClick(child<QPushButton>(about, "btnOk"), Qt::LeftButton);
       }));
+  EXPECT_EQ(compiled, "Compiled: " + platform::compiledText(progFile("toVANTRA")));
+  EXPECT_GT(compiled.size(), QString("Compiled:  ").size());
   ASSERT_EQ(summary.size(), 26);
   EXPECT_EQ(summary[14], "\tProject\tOffice Block");
   EXPECT_EQ(summary[21], QString("\tJob Contact\tContact%1: ").arg(contact) +
