@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <cmath>
 
+#include "app/about_frm.h"
 #include "app/gradient_tool_bar.h"
 #include "app/splash_panel.h"
 #include "app/txt_file_list.h"
@@ -70,6 +71,7 @@ TtoVTmainFrm::TtoVTmainFrm(Setup setup, QWidget* parent)
   if (auto* dispatcher = QAbstractEventDispatcher::instance())
     connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &flushDebugLog);
   FormCreate();
+  CreateDialogs();
 }
 
 TtoVTmainFrm::~TtoVTmainFrm() {
@@ -130,22 +132,21 @@ void TtoVTmainFrm::FormActivate() {
 
 void TtoVTmainFrm::FirstActivation() {
   firstActivation_ = false;
-  const auto version = platform::programVersion();
-  core::WriteDebugLog(">>---Activating  " +
-                      platform::productInfo(version, setup_.Place.ExecutableFile));
+  core::WriteDebugLog(">>---Activating  " + aboutFrm_->GetProductInfo());
   core::WriteDebugLog("myTemp             = " + AppRec.myTemp);
   try {
     setup_.Projects.PrepareSession();
   } catch (...) {
     // Both steps report their own failures; the start goes on whatever escapes them.
   }
+  aboutFrm_->FormActivate();
   ShowSplashTexts();
   RunCommand([this] { setup_.Projects.ChooseUserAndProject(); });
   RunCommand([this] { DoOpen(); });
 }
 
 void TtoVTmainFrm::ShowSplashTexts() {
-  const auto version = platform::programVersion();
+  const platform::VersionInfo& version = aboutFrm_->Version();
   splashPanel1_->setMyLogo(imgSplash_->pixmap().toImage());
   splashPanel1_->setMyTitle(version.FileDescription);
   splashPanel1_->setMyCopyright(version.LegalCopyright);
@@ -156,6 +157,10 @@ void TtoVTmainFrm::ShowSplashTexts() {
 void TtoVTmainFrm::RefreshFileList() {
   shellListView_->SetMask("*.txt");
   if (!platform::folderExists(AppRec.Inbox)) platform::forceFolders(AppRec.Inbox);
+  ShowImportFolder();
+}
+
+void TtoVTmainFrm::ShowImportFolder() {
   shellListView_->SetRootFolder(AppRec.Inbox);
   pnlFileHeader_->setText(AppRec.Inbox);
 }

@@ -35,7 +35,9 @@ namespace tovantra::app {
 
 class GradientToolBar;
 class PhaseComboBox;
+class TAboutFrm;
 class TExportProjFrm;
+class TPreferencesFrm;
 class TSplashPanel;
 class TxtFileList;
 
@@ -124,6 +126,9 @@ class TtoVTmainFrm : public QMainWindow, public core::Reporter {
   void LoadEnvironment();
   void ShowSplashTexts();
   void RefreshFileList();
+  void ShowImportFolder();
+  // The Preferences dialog and the About box, made once the labels are known.
+  void CreateDialogs();
   void LoadExportLogOnce();
   QStringList MemoLines() const;
   core::ProjectRef Project() const;
@@ -151,6 +156,8 @@ class TtoVTmainFrm : public QMainWindow, public core::Reporter {
   components::TMySortGrid* wwGridMaterials_ = nullptr;
   components::TMySortGrid* wwDBGrid1_ = nullptr;
   TExportProjFrm* exportProjFrm_ = nullptr;
+  TPreferencesFrm* preferencesFrm_ = nullptr;
+  TAboutFrm* aboutFrm_ = nullptr;
   QPlainTextEdit* memoLog_ = nullptr;
   QLabel* pnlFileHeader_ = nullptr;
   TxtFileList* shellListView_ = nullptr;

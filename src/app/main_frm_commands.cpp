@@ -49,10 +49,6 @@ void TtoVTmainFrm::mnuFileExitClick() {
   close();
 }
 
-// The Preferences dialog and the About box join here when they land.
-void TtoVTmainFrm::mnuEditPrefClick() {}
-void TtoVTmainFrm::mnuHelpAboutClick() {}
-
 QString TtoVTmainFrm::HelpDocument(const QAction* item) const {
   return item->property("hint").toString() + ".pdf";
 }

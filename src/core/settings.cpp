@@ -12,10 +12,6 @@ namespace tovantra::core {
 
 namespace {
 
-QString defaultInbox(const TAppRec& app) {
-  return app.AppPath + "/VTInbox";
-}
-
 void resetSettings(TAppRec& app) {
   app.SaveLog = false;
   app.IncLaborL1 = false;
@@ -26,6 +22,10 @@ void resetSettings(TAppRec& app) {
 }
 
 }  // namespace
+
+QString DefaultInbox(const TAppRec& app) {
+  return app.AppPath + "/VTInbox";
+}
 
 QString SettingsFilePath(const TAppRec& app) {
   return app.SettingsFile.isEmpty() ? app.AppPath + "/" + kSettingsFileName : app.SettingsFile;
@@ -73,8 +73,8 @@ void ReadIni(TAppRec& app) {
   app.IncLaborL1 = ini.ReadBool("SYSTEM", "IncLaborL1", false);
   app.ContactType = ini.ReadInteger("SYSTEM", "ContactType", 1);
   if (app.ContactType < 1 || app.ContactType > 4) app.ContactType = 1;
-  app.Inbox = ini.ReadString("VANTRA", "Inbox", defaultInbox(app));
-  if (app.Inbox.isEmpty()) app.Inbox = defaultInbox(app);
+  app.Inbox = ini.ReadString("VANTRA", "Inbox", DefaultInbox(app));
+  if (app.Inbox.isEmpty()) app.Inbox = DefaultInbox(app);
   app.IncMileLog = ini.ReadBool("OPTIONS", "INCMILELOG", false);
   app.IncRefLog = ini.ReadBool("OPTIONS", "INCREFLOG", false);
   app.MileIndex = ini.ReadInteger("OPTIONS", "MILEINDEX", 0);

@@ -20,6 +20,9 @@ struct AppPlace {
   platform::EnvLookup Env;
 };
 
+// The import folder when the settings name none, or name one that cannot be made.
+QString DefaultInbox(const TAppRec& app);
+
 // The settings file that InitAppRec settled on (beside the executable before that).
 QString SettingsFilePath(const TAppRec& app);
 

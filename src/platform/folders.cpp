@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <filesystem>
+#include <system_error>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -21,6 +23,21 @@ bool folderExists(const QString& path) {
 bool forceFolders(const QString& path) {
   if (path.isEmpty()) return false;
   return QDir().mkpath(path);
+}
+
+bool forceFolders(const QString& path, QString& whyNot) {
+  if (path.isEmpty()) {
+    whyNot = "No folder named";
+    return false;
+  }
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(path).toStdString()),
+                                      error);
+  if (!error && folderExists(path)) return true;
+  const QString reason = error ? QString::fromLocal8Bit(error.message())
+                               : QString("A file of that name is in the way");
+  whyNot = "Cannot create " + path + ": " + reason;
+  return false;
 }
 
 QString withoutTrailingSeparator(const QString& path) {

@@ -14,6 +14,8 @@ bool folderExists(const QString& path);
 
 // Creates the folder with every missing parent; reports failure by its result, never raises.
 bool forceFolders(const QString& path);
+// The same, telling why it failed: the text names the folder and the system's reason.
+bool forceFolders(const QString& path, QString& whyNot);
 
 // The folder without a trailing separator (the root folder itself stays "/").
 QString withoutTrailingSeparator(const QString& path);

@@ -17,12 +17,16 @@ QDateTime compiledTime(const QString& executableFile) {
   return QFileInfo(executableFile).lastModified();
 }
 
-QString productInfo(const VersionInfo& version, const QString& executableFile) {
+QString compiledText(const QString& executableFile) {
   const QLocale locale = QLocale::system();
   const QDateTime stamp = compiledTime(executableFile);
-  const QString when = locale.toString(stamp.date(), QLocale::ShortFormat) + ' ' +
-                       locale.toString(stamp.time(), QLocale::LongFormat);
-  return version.ProductName + ": " + version.FileVersion + " (" + when + ")";
+  return locale.toString(stamp.date(), QLocale::ShortFormat) + ' ' +
+         locale.toString(stamp.time(), QLocale::LongFormat);
+}
+
+QString productInfo(const VersionInfo& version, const QString& executableFile) {
+  return version.ProductName + ": " + version.FileVersion + " (" + compiledText(executableFile) +
+         ")";
 }
 
 }  // namespace tovantra::platform

@@ -21,6 +21,10 @@ VersionInfo programVersion();
 // The build's "compiled" time is the executable's modification time, as a user sees it.
 QDateTime compiledTime(const QString& executableFile);
 
+// That time as the system shows a date and time: short date, a space, long time; empty parts
+// when the file cannot be found.
+QString compiledText(const QString& executableFile);
+
 // ProductName + ": " + FileVersion + " (" + executable's date and time + ")".
 QString productInfo(const VersionInfo& version, const QString& executableFile);
 

@@ -74,6 +74,16 @@ TEST(ForceFolders, CreatesParentsAndReportsFailureByItsResult) {
   file.close();
   EXPECT_FALSE(forceFolders(dir.filePath("plain/sub")));
   EXPECT_FALSE(forceFolders(""));
+
+  QString whyNot;
+  EXPECT_TRUE(forceFolders(dir.filePath("d/e"), whyNot));
+  EXPECT_TRUE(forceFolders(dir.filePath("d/e"), whyNot)) << "an existing folder is no failure";
+  EXPECT_TRUE(whyNot.isEmpty());
+  EXPECT_FALSE(forceFolders(dir.filePath("plain/sub"), whyNot));
+  EXPECT_EQ(whyNot, "Cannot create " + dir.filePath("plain/sub") + ": Not a directory");
+  EXPECT_FALSE(forceFolders(dir.filePath("plain"), whyNot));
+  EXPECT_EQ(whyNot.toStdString(),
+            ("Cannot create " + dir.filePath("plain") + ": Not a directory").toStdString());
 }
 
 }  // namespace
