@@ -44,6 +44,19 @@ TEST(CliSettings, SettingsLeftOutComeFromTheWindowsSettingsFile) {
       ReadBytes(inbox + "/" + kFile), "TOVANTRA_UPDATE_EXPORT_FILES_NEVER");
 }
 
+TEST(CliSettings, WithoutSpaceTheEstimatingApplicationsDataPathIsTheSpace) {
+  CommandRunner runner;
+  runner.AddSpace = false;
+  // No registry: the data path falls back to the program folder, which is no project space.
+  const CommandResult none = runner.Run({QStringLiteral("--list-projects")});
+  EXPECT_EQ(none.exitCode, 3);
+  EXPECT_TRUE(none.err.contains("Cannot read the project list of")) << none.err.toStdString();
+  runner.SetEnv(QStringLiteral("TOVANTRA_REGISTRY"), runner.Space() + "/registry.reg");
+  const CommandResult listed = runner.Run({QStringLiteral("--list-projects")});
+  EXPECT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+  EXPECT_TRUE(listed.out.contains("Office Block\tOFFICEBLK\t")) << listed.out.toStdString();
+}
+
 TEST(CliSettings, OptionsOverrideTheSettingsForOneRunWithoutChangingTheFile) {
   CommandRunner runner;
   runner.WriteSettings(settingsText(runner.Root() + "/from-settings"));

@@ -42,7 +42,7 @@ void CommandRunner::WriteSettings(const QString& text) {
 QStringList CommandRunner::CompleteArguments(QStringList arguments) {
   const bool listing = arguments.contains(QStringLiteral("--help")) ||
                        arguments.contains(QStringLiteral("--version"));
-  if (!listing && !arguments.contains(QStringLiteral("--space")))
+  if (!listing && AddSpace && !arguments.contains(QStringLiteral("--space")))
     arguments << QStringLiteral("--space") << Space();
   if (!listing && AddInbox && !arguments.contains(QStringLiteral("--inbox")))
     arguments << QStringLiteral("--inbox") << Inbox();

@@ -33,7 +33,7 @@ class CommandRunner {
   void WriteSettings(const QString& text);
 
   // Runs the command with `arguments`; --space and --inbox of this runner are added unless the
-  // arguments name their own (--inbox only while AddInbox is on).
+  // arguments name their own (each only while AddSpace, AddInbox is on).
   CommandResult Run(QStringList arguments);
   // The same on a terminal of its own (a pseudo-terminal for standard input, output and error):
   // everything it writes arrives in `out`; `answer` is typed when it asks a yes/no question.
@@ -42,6 +42,7 @@ class CommandRunner {
   void SetEnv(const QString& name, const QString& value) { extraEnv_ << name << value; }
 
   bool AddInbox = true;
+  bool AddSpace = true;
 
  private:
   QStringList CompleteArguments(QStringList arguments);
