@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 
 #include "command_runner.h"
 #include "engine/session.h"
@@ -177,6 +178,24 @@ TEST(CliExitCodes, ADamagedProjectTableExitsFourAndLeavesNoStagingBehind) {
         QDir(runner.Root() + "/tmp/" + folder).entryList({QStringLiteral("X*")}, QDir::Files);
     EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
   }
+}
+
+TEST(CliExitCodes, ASecondExportWhileOneRunsExitsFourAndLeavesTheFirstOneItsStaging) {
+  CommandRunner runner;
+  // The running export's lock on the command's staging folder, held by this (live) process.
+  const QString staging = runner.Root() + "/tmp/tovantra-export";
+  ASSERT_TRUE(QDir().mkpath(staging));
+  QFile leftover(staging + "/XQVITEMS.DB");  // a table of the running export
+  ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+  leftover.close();
+  QLockFile running(staging + "/tovantra-export.lock");
+  ASSERT_TRUE(running.tryLock(0));
+  const CommandResult r = runner.Run(exportArgs(kClinic, kPhase));
+  EXPECT_EQ(r.exitCode, 4);
+  EXPECT_TRUE(r.err.contains("Another tovantra-export is using the staging folder"))
+      << r.err.toStdString();
+  EXPECT_TRUE(QFile::exists(staging + "/XQVITEMS.DB"));
+  EXPECT_TRUE(inboxFiles(runner).isEmpty());
 }
 
 TEST(CliExitCodes, AProjectOpenInTheEstimatingApplicationRefusesTheWriteBackAndExitsSix) {
