@@ -49,6 +49,13 @@ QString setMilestone(Options& o, const QString& value) {
   return o.milestone ? QString() : QStringLiteral("--milestone takes 1 to 8, not \"%1\"");
 }
 
+Setter setText(QString Options::*field) {
+  return [field](Options& o, const QString& value) {
+    o.*field = value;
+    return QString();
+  };
+}
+
 // The options that take a value.
 const std::map<QString, Setter>& valueOptions() {
   static const std::map<QString, Setter> options = {
@@ -65,21 +72,9 @@ const std::map<QString, Setter>& valueOptions() {
          o.project = v;
          return QString();
        }},
-      {QStringLiteral("--phase"),
-       [](Options& o, const QString& v) {
-         o.phase = v;
-         return QString();
-       }},
-      {QStringLiteral("--space"),
-       [](Options& o, const QString& v) {
-         o.space = v;
-         return QString();
-       }},
-      {QStringLiteral("--inbox"),
-       [](Options& o, const QString& v) {
-         o.inbox = v;
-         return QString();
-       }},
+      {QStringLiteral("--phase"), setText(&Options::phase)},
+      {QStringLiteral("--space"), setText(&Options::space)},
+      {QStringLiteral("--inbox"), setText(&Options::inbox)},
       {QStringLiteral("--contact"), setContact},
       {QStringLiteral("--labor-level1"), setLaborLevel1},
       {QStringLiteral("--write-back"), setWriteBack},

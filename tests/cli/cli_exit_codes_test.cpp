@@ -19,10 +19,6 @@ const QString kClinic = QStringLiteral("Maple Street Clinic");
 const QString kClinicFolder = QStringLiteral("MAPLECLINIC");
 const QString kPhase = QStringLiteral("Phase 1");
 
-QStringList exportArgs(const QString& project, const QString& phase, QStringList more = {}) {
-  return QStringList{QStringLiteral("--project"), project, QStringLiteral("--phase"), phase} + more;
-}
-
 QStringList inboxFiles(const CommandRunner& runner) {
   return QDir(runner.Inbox()).entryList({QStringLiteral("*.txt")}, QDir::Files);
 }
@@ -82,13 +78,13 @@ TEST(CliExitCodes, UsageErrorsExitTwoAndPointToTheHelp) {
       {QStringLiteral("--phase"), kPhase},
       {QStringLiteral("--project"), kClinic},
       {QStringLiteral("--list-projects"), QStringLiteral("--list-phases"), kClinic},
-      exportArgs(kClinic, kPhase, {QStringLiteral("--contact"), QStringLiteral("5")}),
-      exportArgs(kClinic, kPhase, {QStringLiteral("--labor-level1"), QStringLiteral("yes")}),
-      exportArgs(kClinic, kPhase, {QStringLiteral("--write-back"), QStringLiteral("all")}),
-      exportArgs(kClinic, kPhase, {QStringLiteral("--milestone"), QStringLiteral("0")}),
-      exportArgs(kClinic, kPhase, {QStringLiteral("--milestone")}),
-      exportArgs(kClinic, kPhase, {QStringLiteral("stray")}),
-      exportArgs(kClinic, kPhase, {QStringLiteral("--yes=1")}),
+      ExportArgs(kClinic, kPhase, {QStringLiteral("--contact"), QStringLiteral("5")}),
+      ExportArgs(kClinic, kPhase, {QStringLiteral("--labor-level1"), QStringLiteral("yes")}),
+      ExportArgs(kClinic, kPhase, {QStringLiteral("--write-back"), QStringLiteral("all")}),
+      ExportArgs(kClinic, kPhase, {QStringLiteral("--milestone"), QStringLiteral("0")}),
+      ExportArgs(kClinic, kPhase, {QStringLiteral("--milestone")}),
+      ExportArgs(kClinic, kPhase, {QStringLiteral("stray")}),
+      ExportArgs(kClinic, kPhase, {QStringLiteral("--yes=1")}),
   };
   for (const QStringList& args : cases) {
     SCOPED_TRACE(args.join(' ').toStdString());
@@ -119,12 +115,12 @@ TEST(CliExitCodes, WhatIsNotThereExitsThree) {
     const char* message;
   };
   const QList<Case> cases = {
-      {exportArgs(QStringLiteral("No Such Project"), kPhase),
+      {ExportArgs(QStringLiteral("No Such Project"), kPhase),
        "<Project not found> No Such Project"},
       {{QStringLiteral("--list-phases"), QStringLiteral("No Such Project")},
        "<Project not found> No Such Project"},
-      {exportArgs(kClinic, QStringLiteral("Phase 99")), "Phase not found: Phase 99"},
-      {exportArgs(kClinic, kPhase, {QStringLiteral("--space"), runner.Root() + "/nowhere"}),
+      {ExportArgs(kClinic, QStringLiteral("Phase 99")), "Phase not found: Phase 99"},
+      {ExportArgs(kClinic, kPhase, {QStringLiteral("--space"), runner.Root() + "/nowhere"}),
        "Not a project space"},
   };
   for (const Case& c : cases) {
@@ -140,7 +136,7 @@ TEST(CliExitCodes, APhaseWithoutItemLinesExitsOneAndWritesNoFile) {
   CommandRunner runner;
   const QString empty = phaseWithoutItems(runner, kClinic, kClinicFolder);
   ASSERT_FALSE(empty.isEmpty()) << "the sample clinic has a phase without item lines";
-  const CommandResult r = runner.Run(exportArgs(kClinic, empty));
+  const CommandResult r = runner.Run(ExportArgs(kClinic, empty));
   EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
   EXPECT_TRUE(r.err.contains("No Items found")) << r.err.toStdString();
   EXPECT_TRUE(inboxFiles(runner).isEmpty());
@@ -154,7 +150,7 @@ TEST(CliExitCodes, AnImportFolderThatCannotBeMadeExitsFive) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.close();
   const CommandResult r =
-      runner.Run(exportArgs(kClinic, kPhase, {QStringLiteral("--inbox"), blocker + "/inbox"}));
+      runner.Run(ExportArgs(kClinic, kPhase, {QStringLiteral("--inbox"), blocker + "/inbox"}));
   EXPECT_EQ(r.exitCode, 5);
   EXPECT_TRUE(r.err.contains("Unable to save. \n")) << r.err.toStdString();
   EXPECT_TRUE(QFileInfo(blocker).isFile());
@@ -168,7 +164,7 @@ TEST(CliExitCodes, ADamagedProjectTableExitsFourAndLeavesNoStagingBehind) {
   ASSERT_TRUE(file.open(QIODevice::ReadWrite));
   ASSERT_TRUE(file.resize(100));  // the header cut short
   file.close();
-  const CommandResult r = runner.Run(exportArgs(kClinic, kPhase));
+  const CommandResult r = runner.Run(ExportArgs(kClinic, kPhase));
   EXPECT_EQ(r.exitCode, 4) << r.err.toStdString();
   EXPECT_TRUE(r.err.contains("ABORTED")) << r.err.toStdString();
   EXPECT_TRUE(inboxFiles(runner).isEmpty());
@@ -190,7 +186,7 @@ TEST(CliExitCodes, ASecondExportWhileOneRunsExitsFourAndLeavesTheFirstOneItsStag
   leftover.close();
   QLockFile running(staging + "/tovantra-export.lock");
   ASSERT_TRUE(running.tryLock(0));
-  const CommandResult r = runner.Run(exportArgs(kClinic, kPhase));
+  const CommandResult r = runner.Run(ExportArgs(kClinic, kPhase));
   EXPECT_EQ(r.exitCode, 4);
   EXPECT_TRUE(r.err.contains("Another tovantra-export is using the staging folder"))
       << r.err.toStdString();
@@ -212,7 +208,7 @@ TEST(CliExitCodes, AProjectOpenInTheEstimatingApplicationRefusesTheWriteBackAndE
   {
     tovantra::testing::ForeignLock lock(lockFile);
     ASSERT_TRUE(lock.held());
-    r = runner.Run(exportArgs(
+    r = runner.Run(ExportArgs(
         kClinic, kPhase,
         {QStringLiteral("--write-back"), QStringLiteral("both"), QStringLiteral("--yes")}));
   }
@@ -230,7 +226,7 @@ TEST(CliExitCodes, AWriteBackNobodyConfirmedExitsSixAndWritesNothing) {
   const QString table = runner.ProjectFolder(kClinicFolder) + "/QNTV_PRD.DB";
   const QByteArray before = ReadBytes(table);
   const CommandResult r = runner.Run(
-      exportArgs(kClinic, kPhase, {QStringLiteral("--write-back"), QStringLiteral("milestone")}));
+      ExportArgs(kClinic, kPhase, {QStringLiteral("--write-back"), QStringLiteral("milestone")}));
   EXPECT_EQ(r.exitCode, 6);
   EXPECT_TRUE(r.err.contains("Write logging to Quantiv Milestone/Refernce for current Phase?") &&
               r.err.contains("--yes"))
@@ -245,7 +241,7 @@ TEST(CliExitCodes, AConfirmedWriteBackMarksEveryItemLineOfThePhase) {
   const QList<ItemLine> before = itemLines(folder, kPhase, QStringLiteral("M3"));
   ASSERT_FALSE(before.isEmpty());
   const CommandResult r = runner.Run(
-      exportArgs(kClinic, kPhase,
+      ExportArgs(kClinic, kPhase,
                  {QStringLiteral("--write-back"), QStringLiteral("both"),
                   QStringLiteral("--milestone"), QStringLiteral("3"), QStringLiteral("--yes")}));
   EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();

@@ -14,11 +14,6 @@ const QString kClinic = QStringLiteral("Maple Street Clinic");
 const QString kPhase = QStringLiteral("Phase 1");
 const QString kFile = QStringLiteral("Maple_Street_Clinic_Phase_1.txt");
 
-QStringList exportArgs(const QStringList& more) {
-  return QStringList{QStringLiteral("--project"), kClinic, QStringLiteral("--phase"), kPhase} +
-         more;
-}
-
 int countRecords(const QByteArray& file, const char* keywordEnd) {
   int n = 0;
   for (const QByteArray& line : file.split('\n'))
@@ -29,7 +24,7 @@ int countRecords(const QByteArray& file, const char* keywordEnd) {
 TEST(CliTerminal, ShowsTheStagingStepsTheItemLinesAndOneSummaryLine) {
   CommandRunner runner;
   const CommandResult r = runner.RunOnTerminal(
-      exportArgs({QStringLiteral("--write-back"), QStringLiteral("none")}), {});
+      ExportArgs(kClinic, kPhase, {QStringLiteral("--write-back"), QStringLiteral("none")}), {});
   ASSERT_EQ(r.exitCode, 0) << r.out.toStdString();
   const QByteArray file = ReadBytes(runner.Inbox() + "/" + kFile);
   const int items = int(file.count("\r\nPRODUCT\t"));
@@ -60,7 +55,8 @@ TEST(CliTerminal, TheWriteBackIsAskedAndTheAnswerDecides) {
     const QString table = runner.ProjectFolder(QStringLiteral("MAPLECLINIC")) + "/QNTV_PRD.DB";
     const QByteArray before = ReadBytes(table);
     const CommandResult r = runner.RunOnTerminal(
-        exportArgs({QStringLiteral("--write-back"), QStringLiteral("reference")}), c.answer);
+        ExportArgs(kClinic, kPhase, {QStringLiteral("--write-back"), QStringLiteral("reference")}),
+        c.answer);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.out.toStdString();
     EXPECT_TRUE(
         r.out.contains("Write logging to Quantiv Milestone/Refernce for current Phase? [y/N] "));

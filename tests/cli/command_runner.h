@@ -55,4 +55,10 @@ class CommandRunner {
 
 QByteArray ReadBytes(const QString& path);
 
+// --project TITLE --phase NAME and `more`.
+inline QStringList ExportArgs(const QString& project, const QString& phase,
+                              const QStringList& more = {}) {
+  return QStringList{QStringLiteral("--project"), project, QStringLiteral("--phase"), phase} + more;
+}
+
 }  // namespace tovantra::clitest
