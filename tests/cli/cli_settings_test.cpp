@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "command_runner.h"
 #include "support/expected_file.h"
@@ -42,6 +43,24 @@ TEST(CliSettings, SettingsLeftOutComeFromTheWindowsSettingsFile) {
   ::tovantra::testing::CompareWithExpectedFile(
       QStringLiteral(TOVANTRA_EXPORT_EXPECTED) + "/OFFICEBLK/" + kFile,
       ReadBytes(inbox + "/" + kFile), "TOVANTRA_UPDATE_EXPORT_FILES_NEVER");
+}
+
+TEST(CliSettings, TheWindowsOwnCopyInTheUsersConfigurationFolderIsShared) {
+  // Installed where the user may not write, the window keeps its settings in
+  // <config>/toVANTRA/; once that copy exists it is the one read, by the command too.
+  CommandRunner runner;
+  runner.AddInbox = false;
+  runner.WriteSettings(settingsText(runner.Root() + "/beside-the-program"));
+  const QString userCopy = runner.Root() + "/config/toVANTRA/toVANTRA.INI";
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(userCopy).path()));
+  QFile file(userCopy);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(settingsText(runner.Root() + "/users-copy").toUtf8());
+  file.close();
+  const CommandResult r = runner.Run(ExportArgs(kOffice, kPhase));
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_TRUE(QFile::exists(runner.Root() + "/users-copy/" + kFile));
+  EXPECT_FALSE(QFile::exists(runner.Root() + "/beside-the-program/" + kFile));
 }
 
 TEST(CliSettings, WithoutSpaceTheEstimatingApplicationsDataPathIsTheSpace) {
