@@ -10,8 +10,9 @@
 #include "engine/paradox/paradox_table.h"
 #include "engine/session.h"
 #include "environment/quantiv_rec.h"
+#include "large_space.h"
 #include "platform/malloc_tuning.h"
-#include "sample_space.h"
+#include "source_tables.h"
 #include "staging/data_module.h"
 
 #include <QCoreApplication>
@@ -25,13 +26,11 @@
 namespace {
 
 using namespace tovantra;
+using bench::milliseconds;
+using bench::readSourcesOnce;
+using bench::tableFile;
 
 const char* const kProject = "OFFICEBLK";  // the space's large project
-
-// Every project table that the builders read, by their queries or directly.
-const char* const kSourceTables[] = {"Project",  "Client",   "Location", "QNTV_CST", "material",
-                                     "prod_cat", "prod_lib", "Uom",      "Qntv_prd", "product",
-                                     "groups",   "phase",    "revision", "qntv_opt", "symbol"};
 
 class HeadlessWindow : public core::Reporter {
  public:
@@ -48,20 +47,6 @@ class HeadlessWindow : public core::Reporter {
   bool AskRetry(const QString&) override { return false; }
 };
 
-double milliseconds(const QElapsedTimer& t) {
-  return double(t.nsecsElapsed()) / 1e6;
-}
-
-QString tableFile(const QDir& folder, const char* name) {
-  const QStringList found = folder.entryList({QString::fromLatin1(name) + ".db"}, QDir::Files);
-  if (found.isEmpty()) {
-    std::fprintf(stderr, "bench_staging_build: no table %s in %s\n", name,
-                 qPrintable(folder.path()));
-    std::exit(1);
-  }
-  return folder.filePath(found.first());
-}
-
 // The peak so far is forgotten, so that writing the sample space does not count.
 void resetPeakMemory() {
   QFile clear(QStringLiteral("/proc/self/clear_refs"));
@@ -75,13 +60,6 @@ double peakMemoryMiB() {
     if (line.startsWith("VmHWM:"))
       return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
   return -1;
-}
-
-std::size_t readSourcesOnce(const QString& projectFolder) {
-  std::size_t records = 0;
-  for (const char* name : kSourceTables)
-    records += engine::ParadoxTable(tableFile(QDir(projectFolder), name)).readAll().size();
-  return records;
 }
 
 struct Build {
@@ -133,9 +111,7 @@ int main(int argc, char** argv) {
   QCoreApplication qapp(argc, argv);
   QTemporaryDir tmp;
   const QString space = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.filePath("space");
-  const QString project = space + "/Projects/" + kProject;
-  if (!QFileInfo::exists(project))
-    samplespace::writeSampleSpace(space, {samplespace::SpaceSize::Large, 1});
+  const QString project = bench::largeSampleProject(space, kProject);
   const QString staging = tmp.filePath("myTemp");
   QDir().mkpath(staging);
   resetPeakMemory();

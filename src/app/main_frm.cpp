@@ -30,6 +30,7 @@
 #include "platform/folders.h"
 #include "platform/text_file.h"
 #include "platform/version.h"
+#include "staging/open_project.h"
 
 namespace tovantra::app {
 
@@ -99,13 +100,7 @@ void TtoVTmainFrm::FormCreate() {
 
 // The settings load's share of the estimating environment: data path, last user and labels.
 void TtoVTmainFrm::LoadEnvironment() {
-  environment::ResetQuantivRec(QuantivRec);
-  try {
-    environment::LocateDataPath(QuantivRec, Env->Registry, AppRec.AppPath);
-  } catch (const platform::RegistryError& error) {
-    // A damaged value must not keep the program from starting: the rest reads as defaults.
-    Message(error.message());
-  }
+  environment::LoadQuantivRec(QuantivRec, Env->Registry, AppRec.AppPath, *this);
 }
 
 void TtoVTmainFrm::UseProjectServices(ProjectServices projects) {
@@ -177,26 +172,14 @@ void TtoVTmainFrm::LoadExportLogOnce() {
 
 void TtoVTmainFrm::DoOpen() {
   if (buildRunning_) return;
-  DataModule1->ClearStaging();
+  const bool found =
+      staging::TakeChosenProject(*DataModule1, OpenProjectResult, QuantivRec, StagingAborted);
   for (auto* grid : {wwGridQuantiv_, wwGridMaterials_, wwDBGrid1_}) grid->refresh();
-  StagingAborted = false;
   pageControl1_->setCurrentIndex(0);
-  if (OpenProjectResult.Found) {
-    QuantivRec.ProjectName = OpenProjectResult.LongName;
-    QuantivRec.ProjectFolder = OpenProjectResult.ProjectFolder;
-    QuantivRec.ProjectShortName = OpenProjectResult.ShortName;
-    QuantivRec.ProjectPassword = OpenProjectResult.Password;
-    QuantivRec.ProjectOpen = true;
+  if (found) {
     RunStagingBuild();
-    core::WriteDebugLog("Project Open       = " + QuantivRec.ProjectName);
-    core::ReadPhaseMemory(AppRec, QuantivRec.ProjectShortName);
     FillPhaseNames();
     ComboBoxPhasesChange();
-  } else {
-    // Opening replaces the open project's staging, so a chosen project that was not found
-    // (its folder deleted) leaves none open: the previous one must not stay shown as active
-    // with Export enabled.
-    QuantivRec.ProjectOpen = false;
   }
   FormRepaint();
 }

@@ -5,30 +5,22 @@
 #include "app/main_frm.h"
 #include "app/phase_combo_box.h"
 #include "components/my_sort_grid.h"
+#include "staging/open_project.h"
 #include "staging/phase_views.h"
 
 namespace tovantra::app {
 
+// Reads the opened project's phase memory and phase list into the selector.
 void TtoVTmainFrm::FillPhaseNames() {
   comboBoxPhases_->clear();
-  core::TExportRec& state = AppRec.Export;
-  staging::ResetPhaseState(state);
-  if (!QuantivRec.ProjectOpen) return;
-  engine::Query qryChecklist(Env->Session);
-  qryChecklist.setDatabaseName(staging::kProjectAlias);
-  qryChecklist.setSql(staging::ChecklistSql());
-  try {
-    staging::ReadPhaseList(qryChecklist, state, [this](const core::TPhaseRec& phase) {
-      comboBoxPhases_->addItem(staging::PhaseEntryText(phase));
-    });
-    comboBoxPhases_->setCurrentIndex(staging::ChooseRememberedPhase(state));
-    staging::MarkExportedFromMemory(state);
-  } catch (const std::exception&) {
-    Message("Table open error @ " + QuantivRec.ProjectFolder + "\r\n" + "\r\n" +
-            " Check path in Edit|Preferences");
-    QuantivRec.ProjectOpen = false;
+  const std::optional<int> selected = staging::LoadOpenedProject(
+      Env->Session, AppRec, QuantivRec, *this, [this](const core::TPhaseRec& phase) {
+        comboBoxPhases_->addItem(staging::PhaseEntryText(phase));
+      });
+  if (selected)
+    comboBoxPhases_->setCurrentIndex(*selected);
+  else
     SetButtons(false);
-  }
 }
 
 void TtoVTmainFrm::ComboBoxPhasesChange() {

@@ -36,9 +36,7 @@ ProjectServices QuantivServices::Services() {
 }
 
 void QuantivServices::PrepareSession() {
-  environment::SetNetFileDir(env_.Session, env_.QuantivRec, window_);
-  environment::SetPrivateDir(
-      env_.Session, window_.AppRec.myPriv, [] { return environment::CountInstances(); }, window_);
+  environment::PrepareSession(env_.Session, env_.QuantivRec, window_.AppRec.myPriv, window_);
 }
 
 void QuantivServices::ChooseUserAndProject() {

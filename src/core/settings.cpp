@@ -55,9 +55,10 @@ QString LocateSettingsFile(const QString& appPath, const QString& exeBase,
 void InitAppRec(TAppRec& app, const AppPlace& place, DebugLog& log) {
   const QFileInfo exe(place.ExecutableFile);
   app.AppPath = platform::withoutTrailingSeparator(exe.absolutePath());
-  log.Open(app.AppPath + "/DEBUG.LOG");
+  log.Open(app.AppPath + "/" + place.DebugLogName);
   const QString exeBase = exe.completeBaseName();
-  app.SettingsFile = LocateSettingsFile(app.AppPath, exeBase, place.Env);
+  const QString settingsProgram = place.SettingsProgram.isEmpty() ? exeBase : place.SettingsProgram;
+  app.SettingsFile = LocateSettingsFile(app.AppPath, settingsProgram, place.Env);
   app.TempDir = platform::temporaryFolder(place.Env);
   app.myTemp = MakeStagingFolder(app.TempDir, exeBase);
   app.PrivDir = app.AppPath + "/Priv";
@@ -89,10 +90,14 @@ void WriteIni(const TAppRec& app, const ProjectRef& project) {
   ini.WriteBool("OPTIONS", "INCMILELOG", app.IncMileLog);
   ini.WriteBool("OPTIONS", "INCREFLOG", app.IncRefLog);
   ini.WriteInteger("OPTIONS", "MILEINDEX", app.MileIndex);
-  if (project.ProjectOpen && app.SaveLog) {
-    ini.WriteString(project.ProjectShortName, "MRU_PHASE", app.Export.MruPhases.join(','));
-    ini.WriteInteger(project.ProjectShortName, "PHASE_INDEX", app.Export.PhaseIndex);
-  }
+  WritePhaseMemory(app, project);
+}
+
+void WritePhaseMemory(const TAppRec& app, const ProjectRef& project) {
+  if (!project.ProjectOpen || !app.SaveLog) return;
+  platform::IniFile ini(SettingsFilePath(app));
+  ini.WriteString(project.ProjectShortName, "MRU_PHASE", app.Export.MruPhases.join(','));
+  ini.WriteInteger(project.ProjectShortName, "PHASE_INDEX", app.Export.PhaseIndex);
 }
 
 void ReadPhaseMemory(TAppRec& app, const QString& projectShortName) {

@@ -18,6 +18,11 @@ inline constexpr const char* kSettingsFileName = "toVANTRA.INI";
 struct AppPlace {
   QString ExecutableFile;
   platform::EnvLookup Env;
+  // The program whose settings file this one shares; empty for the executable itself. The
+  // command-line exporter reads the window program's settings, but keeps a staging folder, a
+  // private folder and a debug log of its own, so that it can run while the window is open.
+  QString SettingsProgram = QString();
+  QString DebugLogName = QStringLiteral("DEBUG.LOG");
 };
 
 // The import folder when the settings name none, or name one that cannot be made.
@@ -45,6 +50,10 @@ void ReadIni(TAppRec& app);
 // Writes the global sections and, while a project is open and SaveLog is on, the project's
 // phase memory. Raises platform::WriteError when the file cannot be written.
 void WriteIni(const TAppRec& app, const ProjectRef& project);
+
+// Writes the open project's phase memory (exported phases, selected phase) while SaveLog is on,
+// and nothing else. Raises platform::WriteError when the file cannot be written.
+void WritePhaseMemory(const TAppRec& app, const ProjectRef& project);
 
 // Reads the phase memory of the project's section into Export.
 void ReadPhaseMemory(TAppRec& app, const QString& projectShortName);

@@ -74,4 +74,11 @@ int CountInstances() {
   return CountInstances(platform::ownExecutable(), platform::runningExecutables());
 }
 
+void PrepareSession(engine::Session& session, const TQuantivRec& rec, const QString& privDir,
+                    core::Reporter& reporter) {
+  SetNetFileDir(session, rec, reporter);
+  SetPrivateDir(
+      session, privDir, [] { return CountInstances(); }, reporter);
+}
+
 }  // namespace tovantra::environment

@@ -27,6 +27,11 @@ using InstanceCounter = std::function<int()>;
 void SetPrivateDir(engine::Session& session, const QString& dir, const InstanceCounter& count,
                    core::Reporter& reporter);
 
+// The session as a run of the program starts it: the network directory at the project space, the
+// private directory at `privDir` while this is the only running copy.
+void PrepareSession(engine::Session& session, const TQuantivRec& rec, const QString& privDir,
+                    core::Reporter& reporter);
+
 // Processes whose executable file name equals that of `ownExecutable`, compared without regard
 // to the case of a to z; 0 when the process list is unknown.
 int CountInstances(const QString& ownExecutable, const std::optional<QStringList>& executables);

@@ -90,6 +90,16 @@ void LocateDataPath(TQuantivRec& rec, const platform::Registry& registry,
   LoadLabels(rec.Labels, MakeLabelReader(registry));
 }
 
+void LoadQuantivRec(TQuantivRec& rec, const platform::Registry& registry,
+                    const QString& programFolder, core::Reporter& reporter) {
+  ResetQuantivRec(rec);
+  try {
+    LocateDataPath(rec, registry, programFolder);
+  } catch (const platform::RegistryError& error) {
+    reporter.Message(error.message());
+  }
+}
+
 QString LabelValueName(LabelValue label) {
   const int n = int(label);
   return n < kStoredLabels ? kLabels[n].name : QString("Mile%1").arg(n - kStoredLabels + 1);

@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include "core/reporter.h"
 #include "environment/ini_out.h"
 #include "environment/quantiv_rec.h"
 #include "platform/registry.h"
@@ -24,6 +25,11 @@ QString ReadLastUser(const platform::Registry& registry);
 // path has no System folder), UserName, and loads the labels.
 void LocateDataPath(TQuantivRec& rec, const platform::Registry& registry,
                     const QString& programFolder);
+
+// The start's share of the environment: the record reset, then LocateDataPath. A damaged value is
+// reported and the rest reads as defaults: it must not keep the program from starting.
+void LoadQuantivRec(TQuantivRec& rec, const platform::Registry& registry,
+                    const QString& programFolder, core::Reporter& reporter);
 
 // The label values under the Labels key, with the name each reads as when it is missing.
 enum class LabelValue {

@@ -1,0 +1,219 @@
+#include "cli/export_command.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QLockFile>
+
+#include "core/export_log.h"
+#include "core/settings.h"
+#include "core/staging_folder.h"
+#include "engine/table.h"
+#include "export/export_flow.h"
+#include "export/export_run.h"
+#include "export/write_back.h"
+#include "platform/text_file.h"
+#include "staging/data_module.h"
+#include "staging/open_project.h"
+#include "staging/phase_views.h"
+
+namespace tovantra::cli {
+
+namespace {
+
+// Two runs at once would clear each other's staging tables.
+constexpr const char* kStagingLock = "tovantra-export.lock";
+
+// The phase's index in the phase list: its name exactly, else without regard to case.
+int findPhase(const QList<core::TPhaseRec>& phases, const QString& name) {
+  for (Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive})
+    for (int i = 0; i < phases.size(); ++i)
+      if (phases[i].Name.compare(name, cs) == 0) return i;
+  return -1;
+}
+
+// Whether the project's phase table holds the phase at all (the phase list offers only phases
+// with item lines).
+bool phaseInProject(engine::Session& session, const QString& projectFolder, const QString& name) {
+  engine::Table table(session);
+  table.setDatabaseName(projectFolder);
+  table.setTableName(QStringLiteral("phase"));
+  table.open();
+  bool found = false;
+  for (table.first(); !table.eof() && !found; table.next())
+    found = table.asString(QStringLiteral("Name")).compare(name, Qt::CaseInsensitive) == 0;
+  table.close();
+  return found;
+}
+
+struct RecordCounts {
+  int labor = 0;
+  int material = 0;
+};
+
+RecordCounts countCostRecords(const QStringList& lines) {
+  RecordCounts counts;
+  for (const QString& line : lines) {
+    const QString keyword = line.section(QLatin1Char('\t'), 0, 0);
+    if (keyword.endsWith(QLatin1String(" LABOR"))) ++counts.labor;
+    if (keyword.endsWith(QLatin1String(" MATERIAL"))) ++counts.material;
+  }
+  return counts;
+}
+
+// Appends the confirmed export's lines to ToVT.log while SaveLog is on, as the window's log
+// tab keeps them, and saves the project's phase memory.
+std::optional<ExitCode> keepExportRecords(CommandContext& context,
+                                          const environment::TQuantivRec& rec) {
+  const core::TAppRec& app = context.app;
+  try {
+    if (app.SaveLog) {
+      QStringList log = core::LoadExportLog(app).value_or(QStringList());
+      log += exporting::ExportedLogLines(app.Export, rec.ProjectName, app.Inbox,
+                                         QDateTime::currentDateTime());
+      core::SaveExportLog(app, log);
+    }
+    core::WritePhaseMemory(app, {true, rec.ProjectShortName});
+  } catch (const platform::WriteError& error) {
+    context.terminal.Message(error.message());
+    return kExportFailed;
+  } catch (const std::exception& error) {
+    context.terminal.Message(QString::fromUtf8(error.what()));
+    return kExportFailed;
+  }
+  return std::nullopt;
+}
+
+class ExportSteps {
+ public:
+  explicit ExportSteps(CommandContext& context)
+      : c_(context),
+        rec_(context.env.QuantivRec),
+        data_(context.env.Session,
+              {context.app, context.env.QuantivRec, context.header, context.stagingAborted},
+              {context.terminal, [&context](int panel, const QString& text) {
+                 context.status.ShowStatus(panel, text);
+               }}) {}
+
+  // The staging tables are the project's data: they go when the run ends, as when the window
+  // closes.
+  ~ExportSteps() {
+    data_.ClearStaging();
+    core::FlushStagingFolder(c_.app.myTemp);
+  }
+
+  std::optional<ExitCode> Open();
+  std::optional<ExitCode> SelectPhase();
+  std::optional<ExitCode> Export();
+  std::optional<ExitCode> WriteBack();
+  void Summarise();
+
+ private:
+  CommandContext& c_;
+  environment::TQuantivRec& rec_;
+  staging::TDataModule1 data_;
+  exporting::ExportOutcome outcome_;
+};
+
+std::optional<ExitCode> ExportSteps::Open() {
+  staging::TakeChosenProject(data_, c_.env.OpenRec, rec_, c_.stagingAborted);
+  try {
+    data_.BuildStaging();
+  } catch (const std::exception& error) {
+    c_.stagingAborted = true;
+    c_.terminal.Message(QString::fromUtf8(error.what()));
+  }
+  if (c_.stagingAborted) {
+    c_.terminal.Message("Staging of " + rec_.ProjectName + " ABORTED");
+    return kStagingFailed;
+  }
+  if (!staging::LoadOpenedProject(c_.env.Session, c_.app, rec_, c_.terminal, nullptr))
+    return kStagingFailed;
+  return std::nullopt;
+}
+
+std::optional<ExitCode> ExportSteps::SelectPhase() {
+  core::TExportRec& state = c_.app.Export;
+  const QString& name = c_.options.phase;
+  const int index = findPhase(state.Phases, name);
+  try {
+    if (index < 0) {
+      const bool known = phaseInProject(c_.env.Session, rec_.ProjectFolder, name);
+      c_.terminal.Message(known ? "Warning\r\n No Items found in phase " + name
+                                : "Phase not found: " + name + " in " + rec_.ProjectName);
+      return known ? kNothingToExport : kNotFound;
+    }
+    staging::FilterViewsToPhase(data_, state, index);
+  } catch (const std::exception& error) {
+    c_.terminal.Message(QString::fromUtf8(error.what()));
+    return kStagingFailed;
+  }
+  exporting::SelectPhaseForExport(state, index, rec_.ProjectName);
+  return std::nullopt;
+}
+
+std::optional<ExitCode> ExportSteps::Export() {
+  core::TExportRec& state = c_.app.Export;
+  const exporting::ExportJob job = exporting::MakeExportJob(
+      c_.app, staging::kTempAlias, {rec_.ProjectShortName, rec_.ProjectName}, c_.header);
+  c_.terminal.BeginExport(state.ItemCount);
+  exporting::ExportRun run(c_.env.Session, c_.terminal);
+  outcome_ = run.Run(job);
+  c_.terminal.EndExport();
+  exporting::ApplyOutcome(state, outcome_);
+  if (outcome_.Aborted) return kExportFailed;
+  if (!outcome_.Saved) {
+    c_.terminal.Message(QStringLiteral("Warning\r\n No Items found in phase ") +
+                        state.Phases[state.PhaseIndex].Name);
+    return kNothingToExport;
+  }
+  return std::nullopt;
+}
+
+std::optional<ExitCode> ExportSteps::WriteBack() {
+  exporting::WriteBackContext context{c_.env.Session, staging::kProjectAlias, rec_.ProjectFolder,
+                                      c_.terminal, c_.status};
+  switch (exporting::DoLogging(context, exporting::WriteBackSettingsOf(c_.app),
+                               c_.app.Export.LinkPhs)) {
+    case exporting::WriteBackResult::Declined:
+      c_.terminal.Message(QStringLiteral("Write-back not confirmed: nothing written into ") +
+                          QDir::toNativeSeparators(rec_.ProjectFolder));
+      return kWriteBackFailed;
+    case exporting::WriteBackResult::Failed:
+      return kWriteBackFailed;
+    default:
+      return std::nullopt;
+  }
+}
+
+void ExportSteps::Summarise() {
+  const RecordCounts counts = countCostRecords(outcome_.Lines);
+  c_.terminal.Summary(QStringLiteral("%1: %2 item lines, %3 labour and %4 material records")
+                          .arg(QDir::toNativeSeparators(outcome_.Path))
+                          .arg(outcome_.LineCount)
+                          .arg(counts.labor)
+                          .arg(counts.material));
+}
+
+}  // namespace
+
+ExitCode ExportPhase(CommandContext& context) {
+  if (const auto failed = ChooseProject(context, context.options.project)) return *failed;
+  QLockFile lock(QDir(context.app.myTemp).filePath(QLatin1String(kStagingLock)));
+  if (!lock.tryLock(0)) {
+    context.terminal.Message("Another tovantra-export is using the staging folder " +
+                             QDir::toNativeSeparators(context.app.myTemp));
+    return kStagingFailed;
+  }
+  ExportSteps steps(context);
+  if (const auto failed = steps.Open()) return *failed;
+  if (const auto failed = steps.SelectPhase()) return *failed;
+  if (const auto failed = steps.Export()) return *failed;
+  // As after OK in the export window: the write-back, then the export log; a refused or failed
+  // write-back leaves the export exported.
+  const std::optional<ExitCode> writeBack = steps.WriteBack();
+  const std::optional<ExitCode> records = keepExportRecords(context, context.env.QuantivRec);
+  steps.Summarise();
+  return records.value_or(writeBack.value_or(kExported));
+}
+
+}  // namespace tovantra::cli

@@ -1,0 +1,134 @@
+#include "cli/terminal.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <QTextStream>
+#include <cstdio>
+
+namespace tovantra::cli {
+
+namespace {
+
+constexpr qint64 kDrawIntervalMs = 100;
+constexpr int kBarWidth = 30;
+
+int terminalColumns() {
+  winsize size{};
+  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return 80;
+}
+
+void writeTo(FILE* stream, const QString& text) {
+  std::fputs(text.toLocal8Bit().constData(), stream);
+  std::fflush(stream);
+}
+
+QString bar(int position, int minimum, int maximum) {
+  const int span = maximum - minimum;
+  const int filled =
+      span > 0 ? int(qint64(qBound(0, position - minimum, span)) * kBarWidth / span) : 0;
+  return QLatin1Char('[') + QString(filled, QLatin1Char('#')) +
+         QString(kBarWidth - filled, QLatin1Char('.')) + QLatin1Char(']');
+}
+
+}  // namespace
+
+QString TerminalText(const QString& message) {
+  QString text = message;
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return text;
+}
+
+Terminal::Terminal(bool assumeYes)
+    : assumeYes_(assumeYes), progressShown_(::isatty(STDERR_FILENO) == 1) {
+  sinceDraw_.start();
+}
+
+void Terminal::BeginExport(int itemLines) {
+  exporting_ = true;
+  step_ = QStringLiteral("Exporting item lines");
+  minimum_ = position_ = 0;
+  maximum_ = itemLines;
+  Draw(true);
+}
+
+void Terminal::EndExport() {
+  Draw(true);  // the bar full, as the run ended
+  exporting_ = false;
+}
+
+void Terminal::EndProgress() {
+  if (!drawn_) return;
+  writeTo(stderr,
+          QLatin1Char('\r') + QString(terminalColumns() - 1, QLatin1Char(' ')) + QLatin1Char('\r'));
+  drawn_ = false;
+}
+
+void Terminal::Summary(const QString& text) {
+  EndProgress();
+  if (::isatty(STDOUT_FILENO) == 1) writeTo(stdout, text + QLatin1Char('\n'));
+}
+
+void Terminal::ShowPanelText(int panel, const QString& text) {
+  if (panel != 0 || exporting_) return;
+  step_ = text;
+  Draw(false);
+}
+
+void Terminal::SetProgressRange(int minimum, int maximum) {
+  if (exporting_) return;
+  minimum_ = minimum;
+  maximum_ = maximum;
+}
+
+void Terminal::SetProgress(int position) {
+  if (!exporting_) position_ = position;
+}
+
+void Terminal::ProcessEvents() {
+  if (exporting_) ++position_;
+  Draw(false);
+}
+
+void Terminal::Draw(bool force) {
+  if (!progressShown_) return;
+  if (!force && drawn_ && sinceDraw_.elapsed() < kDrawIntervalMs) return;
+  sinceDraw_.restart();
+  QString counts;
+  if (maximum_ > minimum_) counts = QStringLiteral(" %1/%2").arg(position_).arg(maximum_);
+  const QString tail = QLatin1Char(' ') + bar(position_, minimum_, maximum_) + counts;
+  const int room = qMax(0, terminalColumns() - 1 - int(tail.size()));
+  QString step = step_.left(room);
+  step += QString(room - step.size(), QLatin1Char(' '));
+  writeTo(stderr, QLatin1Char('\r') + step + tail);
+  drawn_ = true;
+}
+
+void Terminal::Message(const QString& text) {
+  EndProgress();
+  writeTo(stderr, TerminalText(text) + QLatin1Char('\n'));
+}
+
+bool Terminal::AskYesNo(const QString& text) {
+  EndProgress();
+  if (assumeYes_) return true;
+  if (::isatty(STDIN_FILENO) != 1 || ::isatty(STDERR_FILENO) != 1) {
+    writeTo(stderr,
+            TerminalText(text) + QStringLiteral("\nNo terminal to answer on: not confirmed (--yes "
+                                                "confirms).\n"));
+    return false;
+  }
+  writeTo(stderr, TerminalText(text) + QStringLiteral(" [y/N] "));
+  QTextStream in(stdin);
+  const QString answer = in.readLine().trimmed();
+  return answer.startsWith(QLatin1Char('y'), Qt::CaseInsensitive);
+}
+
+bool Terminal::AskRetry(const QString& text) {
+  Message(text);
+  return false;
+}
+
+}  // namespace tovantra::cli

@@ -1,0 +1,75 @@
+// Every phase of the small sample space exported by the real command, compared byte for byte with
+// the files that the export window's core writes (tests/data/export, the files of the export
+// end-to-end test): the same staging, the same export, the same bytes.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+
+#include "command_runner.h"
+#include "support/expected_file.h"
+
+namespace tovantra::clitest {
+namespace {
+
+QList<QStringList> tabLines(const QByteArray& out) {
+  QList<QStringList> rows;
+  for (const QString& line : QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts))
+    rows << line.split('\t');
+  return rows;
+}
+
+TEST(CliExport, EveryPhaseOfTheSmallSpaceIsTheWindowsFile) {
+  CommandRunner runner;
+  const QString expected = QStringLiteral(TOVANTRA_EXPORT_EXPECTED);
+  const CommandResult projects = runner.Run({QStringLiteral("--list-projects")});
+  ASSERT_EQ(projects.exitCode, 0) << projects.err.toStdString();
+  int files = 0;
+  QStringList folders;
+  for (const QStringList& project : tabLines(projects.out)) {
+    ASSERT_EQ(project.size(), 3) << project.join('|').toStdString();
+    const QString& title = project[0];
+    const QString& folder = project[1];
+    if (!QDir(runner.ProjectFolder(folder)).exists()) continue;  // listed, not on disk
+    folders << folder;
+    SCOPED_TRACE(title.toStdString());
+    const CommandResult phases = runner.Run({QStringLiteral("--list-phases"), title});
+    ASSERT_EQ(phases.exitCode, 0) << phases.err.toStdString();
+    // Both labour levels for the two office blocks, as the expected files were made.
+    const QString laborLevel1 = folder.startsWith(QStringLiteral("OFFICEBLK"))
+                                    ? QStringLiteral("on")
+                                    : QStringLiteral("off");
+    for (const QStringList& phase : tabLines(phases.out)) {
+      ASSERT_EQ(phase.size(), 5) << phase.join('|').toStdString();
+      EXPECT_EQ(phase[4], QStringLiteral("not exported"));
+      SCOPED_TRACE(phase[0].toStdString());
+      const CommandResult run =
+          runner.Run({QStringLiteral("--project"), title, QStringLiteral("--phase"), phase[0],
+                      QStringLiteral("--labor-level1"), laborLevel1, QStringLiteral("--contact"),
+                      QStringLiteral("1"), QStringLiteral("--write-back"), QStringLiteral("none")});
+      const QStringList made =
+          QDir(runner.Inbox()).entryList({QStringLiteral("*.txt")}, QDir::Files);
+      ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+      EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+      EXPECT_TRUE(run.out.isEmpty()) << "quiet without a terminal: " << run.out.toStdString();
+      ASSERT_EQ(made.size(), 1) << made.join(' ').toStdString();
+      ::tovantra::testing::CompareWithExpectedFile(expected + "/" + folder + "/" + made[0],
+                                                   ReadBytes(runner.Inbox() + "/" + made[0]),
+                                                   "TOVANTRA_UPDATE_EXPORT_FILES_NEVER");
+      QFile::remove(runner.Inbox() + "/" + made[0]);
+      ++files;
+    }
+  }
+  // Every expected file was made by some phase, and every project with a folder was listed.
+  int kept = 0;
+  for (const QString& folder : QDir(expected).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    kept += QDir(expected + "/" + folder).entryList({QStringLiteral("*.txt")}, QDir::Files).size();
+    EXPECT_TRUE(folders.contains(folder)) << folder.toStdString();
+  }
+  EXPECT_GT(files, 0);
+  EXPECT_EQ(files, kept);
+}
+
+}  // namespace
+}  // namespace tovantra::clitest

@@ -1,0 +1,68 @@
+// On a terminal the command shows its progress and a summary, and asks before the write-back;
+// the answer typed decides.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QRegularExpression>
+
+#include "command_runner.h"
+
+namespace tovantra::clitest {
+namespace {
+
+const QString kClinic = QStringLiteral("Maple Street Clinic");
+const QString kPhase = QStringLiteral("Phase 1");
+const QString kFile = QStringLiteral("Maple_Street_Clinic_Phase_1.txt");
+
+int countRecords(const QByteArray& file, const char* keywordEnd) {
+  int n = 0;
+  for (const QByteArray& line : file.split('\n'))
+    if (line.left(line.indexOf('\t')).endsWith(keywordEnd)) ++n;
+  return n;
+}
+
+TEST(CliTerminal, ShowsTheStagingStepsTheItemLinesAndOneSummaryLine) {
+  CommandRunner runner;
+  const CommandResult r = runner.RunOnTerminal(
+      ExportArgs(kClinic, kPhase, {QStringLiteral("--write-back"), QStringLiteral("none")}), {});
+  ASSERT_EQ(r.exitCode, 0) << r.out.toStdString();
+  const QByteArray file = ReadBytes(runner.Inbox() + "/" + kFile);
+  const int items = int(file.count("\r\nPRODUCT\t"));
+  ASSERT_GT(items, 0);
+  const QString out = QString::fromUtf8(r.out);
+  EXPECT_TRUE(out.contains(QStringLiteral("Building "))) << out.toStdString();
+  EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("Exporting item lines +\\[[#.]+\\]"))))
+      << out.toStdString();
+  EXPECT_TRUE(out.contains(QStringLiteral("] %1/%1").arg(items))) << out.toStdString();
+  const QString summary = QStringLiteral("%1: %2 item lines, %3 labour and %4 material records")
+                              .arg(QDir::toNativeSeparators(runner.Inbox() + "/" + kFile))
+                              .arg(items)
+                              .arg(countRecords(file, " LABOR"))
+                              .arg(countRecords(file, " MATERIAL"));
+  EXPECT_EQ(out.count(summary), 1) << out.toStdString();
+  EXPECT_TRUE(out.trimmed().endsWith(summary)) << out.toStdString();
+}
+
+TEST(CliTerminal, TheWriteBackIsAskedAndTheAnswerDecides) {
+  struct Case {
+    QByteArray answer;
+    int exitCode;
+    bool written;
+  };
+  for (const Case& c : {Case{"y\n", 0, true}, Case{"n\n", 6, false}, Case{"\n", 6, false}}) {
+    SCOPED_TRACE(c.answer.toStdString());
+    CommandRunner runner;
+    const QString table = runner.ProjectFolder(QStringLiteral("MAPLECLINIC")) + "/QNTV_PRD.DB";
+    const QByteArray before = ReadBytes(table);
+    const CommandResult r = runner.RunOnTerminal(
+        ExportArgs(kClinic, kPhase, {QStringLiteral("--write-back"), QStringLiteral("reference")}),
+        c.answer);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out.toStdString();
+    EXPECT_TRUE(
+        r.out.contains("Write logging to Quantiv Milestone/Refernce for current Phase? [y/N] "));
+    EXPECT_EQ(ReadBytes(table) != before, c.written);
+  }
+}
+
+}  // namespace
+}  // namespace tovantra::clitest
