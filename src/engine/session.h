@@ -37,9 +37,11 @@ class Database {
   QString path() const;
   // For a folder this program owns and rebuilds at will (the staging folder), never for a
   // project: tables opened through this connection keep changes of existing records in memory
-  // and write the whole table once, all or nothing and synced, at flush() or close(), instead of
-  // writing and syncing each record in place as it is posted. Changes not yet written are lost
-  // with the process, and nobody else's changes to the file are looked for. Off by default.
+  // and write the whole table once, all or nothing, at flush() or close(), instead of writing and
+  // syncing each record in place as it is posted. Changes not yet written are lost with the
+  // process, nobody else's changes to the file are looked for, and the writes are not synced (a
+  // power cut may cost the folder's tables, which are built again at the next open). Off by
+  // default.
   void setDeferredUpdates(bool on) { deferredUpdates_ = on; }
   bool deferredUpdates() const { return deferredUpdates_; }
 

@@ -143,6 +143,7 @@ void Table::writePending(std::vector<Record> rows) {
   options.autoIncStart = autoInc_;
   options.structureStamp = structureStamp_;
   options.keepExtensions = extensionsKeptOnRewrite();
+  options.synced = !deferredUpdates_;  // a connection that defers is one for tables rebuilt at will
   writeTable(path_, schema_, std::move(rows), options);
   dirty_ = false;
   session_.mirrors().invalidate(path_);

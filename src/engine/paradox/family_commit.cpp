@@ -54,16 +54,17 @@ bool decodeNote(const QByteArray& bytes, CommitNote& note) {
 
 // Renames, removals, then the note goes. Each step may already have been done by an earlier,
 // interrupted run.
-void applyNote(const QString& folder, const QString& note, const CommitNote& steps) {
+void applyNote(const QString& folder, const QString& note, const CommitNote& steps,
+               bool synced = true) {
   const QDir dir(folder);
   for (const Rename& r : steps.renames)
     if (QFileInfo::exists(dir.filePath(r.from)))
       renameStoreFile(dir.filePath(r.from), dir.filePath(r.to));
   for (const QString& name : steps.removals) removeStoreFile(dir.filePath(name));
-  syncFolder(folder);
+  if (synced) syncFolder(folder);
   removeStoreFile(note);
   // A note that came back after a power cut would replay its removals over a later commit.
-  syncFolder(folder);
+  if (synced) syncFolder(folder);
 }
 
 // The name `ext` gets in the family: the existing file's name, else the .DB's base with the
@@ -89,14 +90,14 @@ void removeLeftovers(const QString& folder, const QString& base) {
   }
 }
 
-void writeMember(const QString& path, const FamilyMember& member) {
+void writeMember(const QString& path, const std::vector<QByteArray>& parts, bool synced) {
   StoreFile file(path, StoreFile::Mode::Create);
   qint64 offset = 0;
-  for (const QByteArray& part : member.parts) {
+  for (const QByteArray& part : parts) {
     file.writeAt(offset, part);
     offset += part.size();
   }
-  file.sync();
+  if (synced) file.sync();
   file.close();
 }
 
@@ -129,7 +130,7 @@ void recoverFamily(const QString& dbPath) {
 }
 
 void commitFamily(const QString& requestedPath, const std::vector<FamilyMember>& members,
-                  const QStringList& keepExtensions) {
+                  const QStringList& keepExtensions, bool synced) {
   // A .DB that exists under another case keeps its name, and the note goes with that name.
   const QFileInfo requested(requestedPath);
   const QString folder = requested.absolutePath(), base = requested.completeBaseName();
@@ -149,7 +150,7 @@ void commitFamily(const QString& requestedPath, const std::vector<FamilyMember>&
                                : memberName(folder, db, m.extension);
       const QString temp = QDir(folder).filePath(name + kTempSuffix);
       temporaries << temp;
-      writeMember(temp, m);
+      writeMember(temp, m.parts, synced);
       steps.renames.push_back({name + kTempSuffix, name});
       finalNames << name;
     }
@@ -161,15 +162,15 @@ void commitFamily(const QString& requestedPath, const std::vector<FamilyMember>&
     }
     const QString note = notePath(dbPath), pendingNote = note + QStringLiteral("-pending");
     temporaries << pendingNote;
-    writeWholeStoreFile(pendingNote, encodeNote(steps));
+    writeMember(pendingNote, {encodeNote(steps)}, synced);
     renameStoreFile(pendingNote, note);
   } catch (...) {
     discard(temporaries);
     throw;
   }
   // From here on the new family is what the folder holds, once the note is durable.
-  syncFolder(folder);
-  applyNote(folder, notePath(dbPath), steps);
+  if (synced) syncFolder(folder);
+  applyNote(folder, notePath(dbPath), steps, synced);
 }
 
 }  // namespace tovantra::engine

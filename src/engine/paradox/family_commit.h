@@ -21,8 +21,12 @@ struct FamilyMember {
 // open of the table runs. Members of the old family that are not written and whose extension is
 // not in `keepExtensions` are removed. Existing files keep the case of their names; new ones take
 // the case of the .DB's extension. Throws EngineError(kIoError) naming the file that failed.
+//
+// `synced` false leaves out every sync: the commit stays all or nothing for readers and against a
+// kill of the process, but not against a power cut. Only for files that are rebuilt at will (the
+// staging folder), where a large table's syncs cost more than writing it.
 void commitFamily(const QString& dbPath, const std::vector<FamilyMember>& members,
-                  const QStringList& keepExtensions);
+                  const QStringList& keepExtensions, bool synced = true);
 
 // Finishes a commit of the family of `dbPath` that was interrupted after its note was written.
 // Does nothing (and touches no file) when there is none. Throws EngineError(kIoError) when the

@@ -125,13 +125,17 @@ std::vector<EncodedRow> encodeRecords(const TableSchema& s, std::vector<Record>&
     int offset = 0;
     for (std::size_t i = 0; i < s.fields.size(); ++i) {
       const FieldDef& f = s.fields[i];
-      Value v = i < rec.size() ? rec[i] : Value();
+      static const Value kBlank;
+      const Value& given = i < rec.size() ? rec[i] : kBlank;
+      Value numbered;  // an autoincrement field left blank takes the next number
       if (f.type == FieldType::AutoInc) {
-        if (v.isNull())
-          v = Value::integer(qint64(++autoInc));
+        if (given.isNull())
+          numbered = Value::integer(qint64(++autoInc));
         else
-          autoInc = std::max<std::uint32_t>(autoInc, std::uint32_t(std::max<qint64>(0, v.toInt())));
+          autoInc =
+              std::max<std::uint32_t>(autoInc, std::uint32_t(std::max<qint64>(0, given.toInt())));
       }
+      const Value& v = numbered.isNull() ? given : numbered;
       try {
         encodeField(f, v, reinterpret_cast<std::uint8_t*>(bytes.data()) + offset, cp, blobs);
       } catch (const EngineError& e) {
@@ -222,7 +226,7 @@ void writeTable(const QString& dbPath, const TableSchema& schema, std::vector<Re
         {QStringLiteral("VAL"), {buildValidityFile(schema, options.structureStamp, table)}});
   for (const auto& [ext, bytes] : options.extraFiles) members.push_back({ext, {bytes}});
   ensureNoLiveUse(dbPath);
-  commitFamily(dbPath, members, options.keepExtensions);
+  commitFamily(dbPath, members, options.keepExtensions, options.synced);
 }
 
 void appendRecords(const QString& dbPath, std::vector<Record> records) {

@@ -19,6 +19,8 @@ struct WriteOptions {
   QStringList keepExtensions;      // family files to leave in place ("VAL"); others are removed
   // Further members of the family (extension, content) committed together with the table.
   std::vector<std::pair<QString, QByteArray>> extraFiles;
+  // False for tables rebuilt at will (the staging folder): no syncs (see commitFamily).
+  bool synced = true;
 };
 
 // Writes the whole family of a table at `dbPath` (NAME.DB): the data file, the primary index for

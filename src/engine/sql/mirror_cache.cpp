@@ -69,7 +69,14 @@ constexpr int kRecordsPerBusyCheck = 1024;
 }  // namespace
 
 MirrorCache::MirrorCache() {
-  if (sqlite3_open(":memory:", &db_) != SQLITE_OK)
+  // A cache belongs to one session and is used from one thread at a time: SQLite's own locks on
+  // every call (a good part of filling a large mirror) are left out for it, and so is its count
+  // of memory in use, which takes a global lock per allocation.
+  static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+  (void)configured;
+  if (sqlite3_open_v2(":memory:", &db_,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK)
     sqliteFailure(db_, QStringLiteral("Cannot start the query engine"));
   localsql::prepareConnection(db_);
   sqlite3_progress_handler(db_, kStepsPerBusyCheck, askBusyCheck, this);
