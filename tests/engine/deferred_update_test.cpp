@@ -65,7 +65,9 @@ struct Case {
 
 }  // namespace
 
-TEST(DeferredUpdates, OnlyADeferringConnectionPutsOffTheSyncOfAnEdit) {
+// A project's edit is written and synced at once; a deferring connection's (the staging folder,
+// rebuilt at every open) waits for the close and is written there whole, without syncs.
+TEST(DeferredUpdates, OnlyADeferringConnectionPutsOffTheWriteOfAnEdit) {
   const Case cases[] = {
       {"a project connection", true, false},
       {"the folder named directly, beside a deferring alias", false, true},
@@ -103,6 +105,7 @@ TEST(DeferredUpdates, OnlyADeferringConnectionPutsOffTheSyncOfAnEdit) {
       table.close();
     }
     EXPECT_EQ(nameOfSecondRecord(path), "changed");
-    EXPECT_EQ(atClose.of(StoreOp::Sync) > 0, deferring);
+    EXPECT_EQ(atClose.of(StoreOp::Write) > 0, deferring);
+    EXPECT_EQ(atClose.of(StoreOp::Sync), 0);
   }
 }

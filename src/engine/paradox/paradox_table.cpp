@@ -180,11 +180,37 @@ std::vector<Record> ParadoxTable::readAll() {
   // The header's count is not trusted for sizing: no more records than the blocks can hold.
   const qsizetype room = (data_.size() - header_.headerSize) / header_.recordSize;
   rows.reserve(std::size_t(std::min<qsizetype>(qsizetype(header_.numRecords), room)));
+  const std::uint8_t* previous = nullptr;
   forEachRecord([&](const std::uint8_t* rec) {
-    rows.push_back(decodeRecord(rec));
+    rows.push_back(previous ? decodeRecordLike(rec, previous, rows.back()) : decodeRecord(rec));
+    previous = rec;
     return true;
   });
   return rows;
+}
+
+// Tables repeat their texts from record to record (codes, catalogue names): an alpha field with
+// the same bytes as in the record before shares that record's text instead of decoding its own.
+Record ParadoxTable::decodeRecordLike(const std::uint8_t* record, const std::uint8_t* previous,
+                                      const Record& previousValues) {
+  Record out;
+  out.reserve(header_.fields.size());
+  for (std::size_t i = 0; i < header_.fields.size(); ++i) {
+    const FieldDef& f = header_.fields[i];
+    const std::size_t at = fieldOffsets_[i];
+    if (f.type == FieldType::Alpha && i < previousValues.size() &&
+        std::memcmp(record + at, previous + at, std::size_t(f.size)) == 0) {
+      out.push_back(previousValues[i]);
+      continue;
+    }
+    try {
+      out.push_back(
+          decodeField(f, record + at, *codePage_, isBlobType(f.type) ? blobReader() : nullptr));
+    } catch (const EngineError& e) {
+      throwNamingField(e, f);
+    }
+  }
+  return out;
 }
 
 const std::vector<IndexDef>& ParadoxTable::secondaryIndexes() {

@@ -69,6 +69,8 @@ class ParadoxTable {
   void updateRecord(std::uint32_t index, const std::vector<std::pair<int, Value>>& changes);
 
  private:
+  Record decodeRecordLike(const std::uint8_t* record, const std::uint8_t* previous,
+                          const Record& previousValues);
   struct Location {
     int block;
     int slot;

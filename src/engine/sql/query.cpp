@@ -9,6 +9,7 @@
 #include "engine/sql/sqlite_bind.h"
 #include "engine/types/engine_error.h"
 
+#include <QAnyStringView>
 #include <QDir>
 #include <QFileInfo>
 
@@ -18,7 +19,10 @@ namespace tovantra::engine {
 
 namespace {
 
-Value columnValue(sqlite3_stmt* stmt, int col, const std::optional<FieldType>& type) {
+// `previous` is the value of the same column in the row before, if any: a text equal to it is
+// shared with it rather than made again (results repeat their catalogue names row after row).
+Value columnValue(sqlite3_stmt* stmt, int col, const std::optional<FieldType>& type,
+                  const Value* previous) {
   switch (sqlite3_column_type(stmt, col)) {
     case SQLITE_NULL:
       return {};
@@ -40,7 +44,11 @@ Value columnValue(sqlite3_stmt* stmt, int col, const std::optional<FieldType>& t
       if (type == FieldType::Time) return Value::time(localsql::timeFromMirrorText(text));
       if (type == FieldType::Timestamp)
         return Value::timestamp(localsql::timestampFromMirrorText(text));
-      return Value::text(QString::fromUtf8(text.data(), qsizetype(text.size())));
+      const QUtf8StringView utf8(text.data(), qsizetype(text.size()));
+      if (previous && previous->kind() == Value::Kind::Text &&
+          QAnyStringView::equal(utf8, previous->rawText()))
+        return *previous;
+      return Value::text(utf8.toString());
     }
   }
 }
@@ -179,8 +187,9 @@ void Query::open() {
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     Record r;
     r.reserve(t.columns.size());
+    const Record* before = rows.empty() ? nullptr : &rows.back();
     for (std::size_t c = 0; c < t.columns.size(); ++c)
-      r.push_back(columnValue(stmt, int(c), t.columns[c].type));
+      r.push_back(columnValue(stmt, int(c), t.columns[c].type, before ? &(*before)[c] : nullptr));
     rows.push_back(std::move(r));
   }
   if (rc != SQLITE_DONE) {
