@@ -158,6 +158,9 @@ void TDataModule1::BuildCosts() {
     ui_.Out.SetProgress(7);
     for (const QString& entry : kMaterialOnly) BatchMove.mappings().removeAll(entry);
     MoveCostLines("LAB");
+    // Its rows are all moved: let them go before the cost table is written and read again, which
+    // is when a large project's build needs the most memory.
+    query.close();
     ShowStatus("Labor table added");
     ui_.Out.SetProgress(8);
     ui_.Out.ProcessEvents();

@@ -60,7 +60,7 @@ void putName(QByteArray& out, std::size_t pos, const QByteArray& name, std::size
 
 }  // namespace
 
-BlockLayout layoutBlocks(const std::vector<QByteArray>& records, int recordSize, int blockSize) {
+BlockLayout layoutBlocks(std::vector<QByteArray>&& records, int recordSize, int blockSize) {
   BlockLayout layout;
   layout.blockSize = blockSize;
   layout.recordSize = recordSize;
@@ -71,9 +71,11 @@ BlockLayout layoutBlocks(const std::vector<QByteArray>& records, int recordSize,
     QByteArray block(blockSize, '\0');
     const std::size_t first = std::size_t(b) * std::size_t(perBlock);
     const int n = int(std::min<std::size_t>(std::size_t(perBlock), records.size() - first));
-    for (int r = 0; r < n; ++r)
-      std::memcpy(block.data() + 6 + r * recordSize, records[first + std::size_t(r)].constData(),
-                  std::size_t(recordSize));
+    for (int r = 0; r < n; ++r) {
+      QByteArray& record = records[first + std::size_t(r)];
+      std::memcpy(block.data() + 6 + r * recordSize, record.constData(), std::size_t(recordSize));
+      record = QByteArray();  // a large table is not held twice
+    }
     putBlockHead(block, b + 1, count, n, recordSize);
     layout.blocks.push_back(std::move(block));
     layout.recordsPerBlock.push_back(n);

@@ -20,7 +20,8 @@ struct BlockLayout {
 };
 
 // Packs `records` (each recordSize bytes, in final order) into chained blocks, filled up.
-BlockLayout layoutBlocks(const std::vector<QByteArray>& records, int recordSize, int blockSize);
+// The records are released as they are copied into the blocks.
+BlockLayout layoutBlocks(std::vector<QByteArray>&& records, int recordSize, int blockSize);
 
 struct DbHeaderInfo {
   const TableSchema* schema = nullptr;

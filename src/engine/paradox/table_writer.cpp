@@ -203,8 +203,8 @@ void writeTable(const QString& dbPath, const TableSchema& schema, std::vector<Re
   for (EncodedRow& row : rows) ordered.push_back(std::move(row.bytes));
   rows.clear();
   const int blockSize = chooseBlockSize(schema.recordSize(), ordered.size(), schema.level);
-  BlockLayout layout = layoutBlocks(ordered, schema.recordSize(), blockSize);
   const auto recordCount = std::uint32_t(ordered.size());
+  BlockLayout layout = layoutBlocks(std::move(ordered), schema.recordSize(), blockSize);
   std::vector<QByteArray>().swap(ordered);  // the blocks hold the records now
 
   DbHeaderInfo head{&schema,
