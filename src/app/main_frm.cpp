@@ -1,4 +1,5 @@
 #include "app/main_frm.h"
+#include "app/phase_combo_box.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -185,7 +186,8 @@ void TtoVTmainFrm::DoOpen() {
 }
 
 // The build lets the window take input while it runs (ShowStatus); a second open or a close
-// meanwhile would pull the staging tables from under it.
+// meanwhile would pull the staging tables from under it, and a phase chosen meanwhile would
+// filter tables that are half built.
 void TtoVTmainFrm::RunStagingBuild() {
   struct Hold {
     TtoVTmainFrm& w;
@@ -195,6 +197,7 @@ void TtoVTmainFrm::RunStagingBuild() {
       w.buildRunning_ = running;
       w.menuBar()->setEnabled(!running);
       w.toolBar_->setEnabled(!running);
+      w.comboBoxPhases_->setEnabled(!running);
     }
   } hold(*this);
   DataModule1->BuildStaging();

@@ -189,8 +189,9 @@ QWidget* TtoVTmainFrm::BuildMainPage() {
       [this](QPainter& painter, int index, const QRect& rect, bool selected) {
         ComboBoxPhasesDrawItem(painter, index, rect, selected);
       });
-  connect(comboBoxPhases_, &QComboBox::activated, this,
-          [this] { RunCommand([this] { ComboBoxPhasesChange(); }); });
+  connect(comboBoxPhases_, &QComboBox::activated, this, [this] {
+    if (!buildRunning_) RunCommand([this] { ComboBoxPhasesChange(); });
+  });
   headerLayout->addWidget(comboBoxPhases_);
   headerLayout->addStretch(1);
   layout->addWidget(header);

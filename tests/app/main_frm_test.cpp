@@ -1,6 +1,8 @@
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDate>
 #include <QEventLoop>
+#include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
@@ -236,6 +238,33 @@ TEST_F(MainFrmTest, OpeningAProjectStagesItAndShowsItActive) {
   window->OpenProjectResult.Found = false;
   window->DoOpen();
   EXPECT_TRUE(QDir(window->AppRec.myTemp).entryList({"x*.*"}, QDir::Files).isEmpty());
+}
+
+// The build processes window messages as it goes: the phase selector takes no choice meanwhile,
+// since the tables it would filter are half built.
+TEST_F(MainFrmTest, ThePhaseSelectorTakesNoChoiceWhileAProjectIsStaged) {
+  auto window = openSampleProject();
+  auto* selector = part<QComboBox>(window.get(), "ComboBoxPhases");
+  auto* header = part<QLabel>(window.get(), "pnlHeader");
+  ASSERT_GE(selector->count(), 2);
+  const QString recordsOfFirst = header->text();
+
+  bool seenDuringBuild = false, enabledDuringBuild = true;
+  QString headerDuringBuild;
+  QTimer::singleShot(0, window.get(), [&] {
+    seenDuringBuild = true;
+    enabledDuringBuild = selector->isEnabled();
+    selector->setCurrentIndex(1);  // as keys would, then the choice is confirmed
+    emit selector->activated(1);
+    headerDuringBuild = header->text();
+  });
+  window->DoOpen();  // the same project again
+  ASSERT_TRUE(seenDuringBuild) << "the build processed no window messages";
+  EXPECT_FALSE(enabledDuringBuild);
+  EXPECT_EQ(headerDuringBuild, recordsOfFirst);  // no filter ran on the half-built tables
+  EXPECT_TRUE(selector->isEnabled());
+  EXPECT_EQ(selector->currentIndex(), 0);
+  EXPECT_EQ(header->text(), recordsOfFirst);
 }
 
 TEST_F(MainFrmTest, RecentProjectsAreListedHiddenOrDisabledAndOpenByTitle) {
