@@ -138,9 +138,13 @@ qint64 readStagingOnce(const QString& staging) {
   QElapsedTimer t;
   t.start();
   std::size_t rows = 0;
-  for (const char* name : {"xLocation.DB", "xQvItems.DB", "xQvCosts.DB", "xQvOptions.DB"})
-    rows +=
-        engine::ParadoxTable(QDir(staging).filePath(QString::fromLatin1(name))).readAll().size();
+  // The staging build names its tables in capitals, the synthetic tables do not.
+  const QDir folder(staging);
+  for (const char* name : {"xLocation.DB", "xQvItems.DB", "xQvCosts.DB", "xQvOptions.DB"}) {
+    const QStringList found = folder.entryList({QString::fromLatin1(name)}, QDir::Files);
+    if (found.isEmpty()) return -1;
+    rows += engine::ParadoxTable(folder.filePath(found.first())).readAll().size();
+  }
   return rows > 0 ? t.nsecsElapsed() : -1;
 }
 
