@@ -90,13 +90,30 @@ void removeLeftovers(const QString& folder, const QString& base) {
   }
 }
 
+// A table's blocks are small (2 KiB and up): they go out gathered into larger writes, one system
+// call per MiB rather than one per block.
 void writeMember(const QString& path, const std::vector<QByteArray>& parts, bool synced) {
+  constexpr qsizetype kGathered = 1 << 20;
   StoreFile file(path, StoreFile::Mode::Create);
   qint64 offset = 0;
+  QByteArray pending;
+  pending.reserve(kGathered);
+  const auto writePending = [&] {
+    file.writeAt(offset, pending);
+    offset += pending.size();
+    pending.resize(0);  // keeps its room for the next ones
+  };
   for (const QByteArray& part : parts) {
-    file.writeAt(offset, part);
-    offset += part.size();
+    if (part.size() >= kGathered) {
+      if (!pending.isEmpty()) writePending();
+      file.writeAt(offset, part);
+      offset += part.size();
+      continue;
+    }
+    pending += part;
+    if (pending.size() >= kGathered) writePending();
   }
+  if (!pending.isEmpty()) writePending();
   if (synced) file.sync();
   file.close();
 }
