@@ -113,7 +113,7 @@ void appendBits(QString& key, quint64 bits) {
 // table of many records builds one per record, so no number is formatted here.
 QString Table::keyText(const Record& record) const {
   QString key;
-  key.reserve(schema_.keyFields * 8);
+  key.reserve(qsizetype(schema_.keyFields) * 8);
   for (int i = 0; i < schema_.keyFields; ++i) {
     const Value& v = record[std::size_t(i)];
     key += QChar(char16_t(v.kind()));

@@ -123,7 +123,7 @@ void ParadoxTable::walkChain(
 void ParadoxTable::forEachRecord(const std::function<bool(const std::uint8_t*)>& visit) {
   walkChain([&](int, const std::uint8_t* d, int records) {
     for (int r = 0; r < records; ++r)
-      if (!visit(d + 6 + r * header_.recordSize)) return false;
+      if (!visit(d + 6 + std::ptrdiff_t(r) * header_.recordSize)) return false;
     return true;
   });
 }

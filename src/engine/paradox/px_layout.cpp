@@ -48,7 +48,7 @@ void putFixedPart(std::uint8_t* h, int recordSize, int fileType, int blockSize,
 
 void putDescriptors(std::uint8_t* p, const std::vector<FieldDef>& fields, int count) {
   for (int i = 0; i < count; ++i) {
-    p[2 * i] = std::uint8_t(fields[std::size_t(i)].type);
+    p[std::ptrdiff_t(2) * i] = std::uint8_t(fields[std::size_t(i)].type);
     p[2 * i + 1] = std::uint8_t(fields[std::size_t(i)].size);
   }
 }
@@ -73,7 +73,8 @@ BlockLayout layoutBlocks(std::vector<QByteArray>&& records, int recordSize, int 
     const int n = int(std::min<std::size_t>(std::size_t(perBlock), records.size() - first));
     for (int r = 0; r < n; ++r) {
       QByteArray& record = records[first + std::size_t(r)];
-      std::memcpy(block.data() + 6 + r * recordSize, record.constData(), std::size_t(recordSize));
+      std::memcpy(block.data() + 6 + std::ptrdiff_t(r) * recordSize, record.constData(),
+                  std::size_t(recordSize));
       record = QByteArray();  // a large table is not held twice
     }
     putBlockHead(block, b + 1, count, n, recordSize);
@@ -169,7 +170,7 @@ std::vector<IndexEntry> appendIndexLevel(std::vector<QByteArray>& blocks,
     int total = 0;
     for (int i = 0; i < n; ++i) {
       const IndexEntry& e = entries[first + std::size_t(i)];
-      auto* rec = bytesOf(block) + 6 + i * recordSize;
+      auto* rec = bytesOf(block) + 6 + std::ptrdiff_t(i) * recordSize;
       std::memcpy(rec, e.key, std::size_t(keyBytes));
       encodeSortableInt(std::int16_t(e.child), 2, rec + keyBytes);
       encodeSortableInt(std::int16_t(e.count), 2, rec + keyBytes + 2);
