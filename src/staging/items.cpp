@@ -34,14 +34,14 @@ const QStringList kItemQuery = {
 constexpr int kGroupWidth = 20;
 
 // One part of the combined group key, from the group's name as staged (cut to its field).
-QString SpecificationPart(const engine::Dataset& source, const char* group) {
+QString GroupKeyPart(const engine::Dataset& source, const char* group) {
   const QString staged = source.asString(QString::fromLatin1(group)).left(kGroupWidth);
   return staged.isEmpty() ? QStringLiteral("None") : TrimControls(staged);
 }
 
-QString Specification(const engine::Dataset& source) {
-  return SpecificationPart(source, "G1") + u'|' + SpecificationPart(source, "G2") + u'|' +
-         SpecificationPart(source, "G3");
+QString GroupKey(const engine::Dataset& source) {
+  return GroupKeyPart(source, "G1") + u'|' + GroupKeyPart(source, "G2") + u'|' +
+         GroupKeyPart(source, "G3");
 }
 
 }  // namespace
@@ -95,7 +95,7 @@ void TDataModule1::BuildItems() {
       try {
         staged.append();
         CopyRowByName(qryQntvPrd, staged, {"SPECIFICATION"});
-        staged.setValue("SPECIFICATION", engine::Value::text(Specification(qryQntvPrd)));
+        staged.setValue("SPECIFICATION", engine::Value::text(GroupKey(qryQntvPrd)));
         staged.post();
       } catch (const std::exception& error) {
         staged.cancel();

@@ -153,18 +153,7 @@ Value ParadoxTable::decodeValue(const std::uint8_t* record, int field) {
 }
 
 Record ParadoxTable::decodeRecord(const std::uint8_t* record) {
-  Record out;
-  out.reserve(header_.fields.size());
-  for (std::size_t i = 0; i < header_.fields.size(); ++i) {
-    const FieldDef& f = header_.fields[i];
-    try {
-      out.push_back(decodeField(f, record + fieldOffsets_[i], *codePage_,
-                                isBlobType(f.type) ? blobReader() : nullptr));
-    } catch (const EngineError& e) {
-      throwNamingField(e, f);
-    }
-  }
-  return out;
+  return decodeRecordLike(record, nullptr, nullptr);
 }
 
 // A value that cannot be decoded (text in a page without converter, a missing blob file) is
@@ -182,7 +171,7 @@ std::vector<Record> ParadoxTable::readAll() {
   rows.reserve(std::size_t(std::min<qsizetype>(qsizetype(header_.numRecords), room)));
   const std::uint8_t* previous = nullptr;
   forEachRecord([&](const std::uint8_t* rec) {
-    rows.push_back(previous ? decodeRecordLike(rec, previous, rows.back()) : decodeRecord(rec));
+    rows.push_back(decodeRecordLike(rec, previous, previous ? &rows.back() : nullptr));
     previous = rec;
     return true;
   });
@@ -190,25 +179,20 @@ std::vector<Record> ParadoxTable::readAll() {
 }
 
 // Tables repeat their texts from record to record (codes, catalogue names): an alpha field with
-// the same bytes as in the record before shares that record's text instead of decoding its own.
+// the same bytes as in the record before (`previous`, decoded as `previousValues`; both may be
+// null) shares that record's text instead of decoding its own.
 Record ParadoxTable::decodeRecordLike(const std::uint8_t* record, const std::uint8_t* previous,
-                                      const Record& previousValues) {
+                                      const Record* previousValues) {
   Record out;
   out.reserve(header_.fields.size());
   for (std::size_t i = 0; i < header_.fields.size(); ++i) {
     const FieldDef& f = header_.fields[i];
     const std::size_t at = fieldOffsets_[i];
-    if (f.type == FieldType::Alpha && i < previousValues.size() &&
-        std::memcmp(record + at, previous + at, std::size_t(f.size)) == 0) {
-      out.push_back(previousValues[i]);
-      continue;
-    }
-    try {
-      out.push_back(
-          decodeField(f, record + at, *codePage_, isBlobType(f.type) ? blobReader() : nullptr));
-    } catch (const EngineError& e) {
-      throwNamingField(e, f);
-    }
+    if (previous && f.type == FieldType::Alpha && i < previousValues->size() &&
+        std::memcmp(record + at, previous + at, std::size_t(f.size)) == 0)
+      out.push_back((*previousValues)[i]);
+    else
+      out.push_back(decodeValue(record, int(i)));
   }
   return out;
 }

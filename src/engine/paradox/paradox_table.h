@@ -70,7 +70,7 @@ class ParadoxTable {
 
  private:
   Record decodeRecordLike(const std::uint8_t* record, const std::uint8_t* previous,
-                          const Record& previousValues);
+                          const Record* previousValues);
   struct Location {
     int block;
     int slot;

@@ -40,15 +40,8 @@ void bindSqliteValue(sqlite3_stmt* stmt, int index, const Value& value,
     return;
   }
   if (const std::optional<FieldType> temporal = temporalType(value, column)) {
-    const QDate date = *temporal == FieldType::Time ? QDate() : value.toDate();
-    if (*temporal != FieldType::Time && (date.year() < 1 || date.year() > 9999)) {
-      bindText(stmt, index,
-               *temporal == FieldType::Date ? localsql::mirrorDateText(date)
-                                            : localsql::mirrorTimestampText(value.toDateTime()));
-      return;
-    }
     char text[localsql::kMirrorTextMax];
-    const int n = *temporal == FieldType::Date ? localsql::mirrorDateText(date, text)
+    const int n = *temporal == FieldType::Date ? localsql::mirrorDateText(value.toDate(), text)
                   : *temporal == FieldType::Time
                       ? localsql::mirrorTimeText(value.toTime(), text)
                       : localsql::mirrorTimestampText(value.toDateTime(), text);

@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <cstdio>
+
 namespace tovantra::engine::localsql {
 
 QString collationForSortOrder(const QString& sortOrder) {
@@ -105,8 +107,11 @@ char* putDigits(char* out, int value, int digits) {
 
 }  // namespace
 
-// Dates of the years 1 to 9999, which is what Paradox holds.
 int mirrorDateText(QDate date, char* out) {
+  // Paradox holds the years 1 to 9999; any other year takes the general form.
+  if (date.year() < 1 || date.year() > 9999)
+    return std::snprintf(out, kMirrorTextMax, "%04d-%02d-%02d", date.year(), date.month(),
+                         date.day());
   char* p = putDigits(out, date.year(), 4);
   *p++ = '-';
   p = putDigits(p, date.month(), 2);
@@ -133,8 +138,6 @@ int mirrorTimestampText(const QDateTime& timestamp, char* out) {
 }
 
 QString mirrorDateText(QDate date) {
-  if (date.year() < 1 || date.year() > 9999)
-    return QString::asprintf("%04d-%02d-%02d", date.year(), date.month(), date.day());
   char text[kMirrorTextMax];
   return QString::fromLatin1(text, mirrorDateText(date, text));
 }
@@ -145,7 +148,8 @@ QString mirrorTimeText(QTime time) {
 }
 
 QString mirrorTimestampText(const QDateTime& timestamp) {
-  return mirrorDateText(timestamp.date()) + u' ' + mirrorTimeText(timestamp.time());
+  char text[kMirrorTextMax];
+  return QString::fromLatin1(text, mirrorTimestampText(timestamp, text));
 }
 
 namespace {

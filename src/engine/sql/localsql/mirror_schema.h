@@ -75,8 +75,8 @@ QString mirrorDateText(QDate date);
 QString mirrorTimeText(QTime time);
 QString mirrorTimestampText(const QDateTime& timestamp);
 // The same as bytes written into `out` (at least kMirrorTextMax), for binding without a string;
-// they return the length. The date forms take the years 1 to 9999 only.
-inline constexpr int kMirrorTextMax = 32;
+// they return the length.
+inline constexpr int kMirrorTextMax = 48;
 int mirrorDateText(QDate date, char* out);
 int mirrorTimeText(QTime time, char* out);
 int mirrorTimestampText(const QDateTime& timestamp, char* out);
