@@ -1,5 +1,5 @@
-// Helpers shared by the core tests: a fake program folder, a settable clock, a reporter that
-// records what the user would have seen.
+// Helpers shared by the core tests: a fake program folder, a settable clock, the recording
+// reporter.
 #pragma once
 
 #include <QDir>
@@ -8,8 +8,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "core/reporter.h"
 #include "platform/folders.h"
+#include "support/recording_reporter.h"
 
 namespace tovantra::core::testing {
 
@@ -44,27 +44,6 @@ struct FakeClock {
   }
 };
 
-class RecordingReporter : public Reporter {
- public:
-  QMap<int, QString> panels;
-  int processed = 0;
-  QStringList messages;
-  QStringList retryQuestions;
-  QList<bool> retryAnswers;  // consumed front first; empty means "go on without"
-
-  void ShowPanelText(int panel, const QString& text) override { panels[panel] = text; }
-  void SetProgressRange(int, int) override {}
-  void SetProgress(int) override {}
-  void ProcessEvents() override { ++processed; }
-  void Message(const QString& text) override { messages << text; }
-  bool AskYesNo(const QString& text) override {
-    messages << text;
-    return false;
-  }
-  bool AskRetry(const QString& text) override {
-    retryQuestions << text;
-    return retryAnswers.isEmpty() ? false : retryAnswers.takeFirst();
-  }
-};
+using tovantra::testing::RecordingReporter;
 
 }  // namespace tovantra::core::testing

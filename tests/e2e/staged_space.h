@@ -7,28 +7,15 @@
 #include <QTemporaryDir>
 
 #include "core/app_rec.h"
-#include "core/reporter.h"
 #include "engine/session.h"
 #include "environment/quantiv_rec.h"
 #include "export/export_records.h"
 #include "staging/data_module.h"
+#include "support/recording_reporter.h"
 
 namespace tovantra::e2e {
 
-class SilentReporter : public core::Reporter {
- public:
-  QStringList messages;
-  void ShowPanelText(int, const QString&) override {}
-  void SetProgressRange(int, int) override {}
-  void SetProgress(int) override {}
-  void ProcessEvents() override {}
-  void Message(const QString& text) override { messages << text; }
-  bool AskYesNo(const QString& text) override {
-    messages << text;
-    return false;
-  }
-  bool AskRetry(const QString&) override { return false; }
-};
+using SilentReporter = tovantra::testing::RecordingReporter;
 
 class StagedSpace {
  public:

@@ -9,23 +9,13 @@
 #include <QTemporaryDir>
 
 #include "core/debug_log.h"
-#include "core/reporter.h"
 #include "engine/paradox/table_writer.h"
 #include "platform/registry.h"
+#include "support/recording_reporter.h"
 
 namespace tovantra::environment::testing {
 
-class RecordingReporter : public core::Reporter {
- public:
-  QStringList messages;
-  void ShowPanelText(int, const QString&) override {}
-  void SetProgressRange(int, int) override {}
-  void SetProgress(int) override {}
-  void ProcessEvents() override {}
-  void Message(const QString& text) override { messages << text; }
-  bool AskYesNo(const QString&) override { return false; }
-  bool AskRetry(const QString&) override { return false; }
-};
+using tovantra::testing::RecordingReporter;
 
 struct CatalogueRow {
   QString longName;

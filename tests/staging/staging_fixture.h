@@ -16,10 +16,10 @@
 
 #include "catalogue.h"
 #include "core/app_rec.h"
-#include "core/reporter.h"
 #include "engine/session.h"
 #include "environment/quantiv_rec.h"
 #include "staging/data_module.h"
+#include "support/recording_reporter.h"
 
 // Texts in failure messages as text rather than bytes.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -34,23 +34,9 @@ engine::Value T(const char* text);
 engine::Value I(qint64 number);
 engine::Value N(double number);
 
-class RecordingUi : public core::Reporter {
- public:
-  QStringList messages;
+// The recording reporter, plus the status texts the data module shows.
+struct RecordingUi : tovantra::testing::RecordingReporter {
   QStringList statuses;
-  int maximum = 0;
-  int position = 0;
-
-  void ShowPanelText(int, const QString&) override {}
-  void SetProgressRange(int, int max) override { maximum = max; }
-  void SetProgress(int pos) override { position = pos; }
-  void ProcessEvents() override {}
-  void Message(const QString& text) override { messages << text; }
-  bool AskYesNo(const QString& text) override {
-    messages << text;
-    return false;
-  }
-  bool AskRetry(const QString&) override { return false; }
 };
 
 // The project's tables with the structures the estimating application gives them; a test adds
