@@ -130,6 +130,18 @@ void Table::close() {
   if (failure) std::rethrow_exception(failure);
 }
 
+void Table::reopen() {
+  if (!active_ || !deferredUpdates_ || !dirty_) {
+    close();
+    open();
+    return;
+  }
+  if (state_ == State::Edit || state_ == State::Insert) cancel();
+  lessValid_ = false;
+  rebuildView();
+  state_ = State::Browse;
+}
+
 void Table::flush() {
   if (!dirty_) return;
   writePending(rows_);

@@ -46,6 +46,11 @@ class Table : public Dataset {
   // kTableInUse (10243) when an exclusive open meets another user of the table.
   void open() override;
   void close() override;
+  // Closes and opens the table again, which has its changes written and read back. On a connection
+  // with deferred updates nobody else writes the file, so the rows in memory are what the read
+  // would give: they are kept, still waiting for flush() or close(), and only the cursor, the
+  // state and the order start afresh.
+  void reopen();
   bool exists();
   QString path() const { return path_; }
   State state() const { return state_; }

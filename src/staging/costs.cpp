@@ -164,8 +164,7 @@ void TDataModule1::BuildCosts() {
     ShowStatus("Labor table added");
     ui_.Out.SetProgress(8);
     ui_.Out.ProcessEvents();
-    staged.close();
-    staged.open();
+    staged.reopen();
     if (!rec_.StagingAborted && staged.recordCount() > 0) SplitLevels(staged);
     ui_.Out.SetProgress(10);
   }

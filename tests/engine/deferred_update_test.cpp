@@ -109,3 +109,55 @@ TEST(DeferredUpdates, OnlyADeferringConnectionPutsOffTheWriteOfAnEdit) {
     EXPECT_EQ(atClose.of(StoreOp::Sync), 0);
   }
 }
+
+// Closing and opening a table again gives its rows back from the start of its order, as written.
+// A deferring connection keeps them in memory instead of writing and reading them back: the file
+// changes once, at the close.
+TEST(DeferredUpdates, AReopenGivesTheRowsBackAndOnlyADeferringConnectionKeepsThemInMemory) {
+  const Case cases[] = {
+      {"a project connection", true, false},
+      {"a connection with deferred updates", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    const QString path = writeKeyedTable(dir.path());
+    Session session;
+    Database& database = session.database(kAlias);
+    database.addParam("Path=" + dir.path());
+    database.setDeferredUpdates(c.deferred);
+    Table table(session);
+    table.setDatabaseName(kAlias);
+    table.setTableName(QStringLiteral("ITEMS"));
+    table.open();
+    table.append();
+    table.setValue(QStringLiteral("ID"), Value::integer(0));
+    table.setValue(QStringLiteral("NAME"), Value::text(QStringLiteral("appended")));
+    table.post();
+    table.last();
+    table.edit();
+    table.setValue(QStringLiteral("NAME"), Value::text(QStringLiteral("never posted")));
+
+    StoreCounts atReopen;
+    {
+      CountingHook hook(atReopen);
+      table.reopen();
+    }
+    EXPECT_EQ(atReopen.of(StoreOp::Write) == 0, c.deferred);
+    EXPECT_EQ(ParadoxTable(path).readAll().size(), c.deferred ? 3u : 4u);
+    EXPECT_EQ(table.state(), Table::State::Browse);
+    QStringList names;
+    for (table.first(); !table.eof(); table.next()) names << table.asString(QStringLiteral("NAME"));
+    EXPECT_EQ(names, QStringList({"appended", "row 1", "row 2", "row 3"}));
+
+    table.first();
+    table.edit();
+    table.setValue(QStringLiteral("NAME"), Value::text(QStringLiteral("after the reopen")));
+    table.post();
+    table.close();
+    const std::vector<Record> written = ParadoxTable(path).readAll();
+    ASSERT_EQ(written.size(), 4u);
+    EXPECT_EQ(written.front().at(1).toText(), "after the reopen");
+    EXPECT_EQ(written.back().at(1).toText(), "row 3");
+  }
+}
