@@ -221,6 +221,24 @@ TEST_F(DatasetTest, QueriesReadBlanksAsEmptyAndZero) {
   EXPECT_THROW(missingParam->open(), EngineError);
 }
 
+// Where no record is under the cursor: past the end the last one stays current, a dataset
+// without records reads blank, and only a closed dataset refuses.
+TEST_F(DatasetTest, FieldsReadBeyondTheRecords) {
+  auto phases = table("phase");
+  phases->open();
+  for (phases->first(); !phases->eof(); phases->next()) {
+  }
+  EXPECT_EQ(phases->asString(QStringLiteral("Name")), "Extra");
+  auto none = query(QStringLiteral("SELECT * FROM \"phase.db\" WHERE Link_Phs > 9"));
+  none->open();
+  ASSERT_TRUE(none->eof());
+  EXPECT_TRUE(none->isNull(QStringLiteral("Name")));
+  EXPECT_EQ(none->asInteger(QStringLiteral("Link_Phs")), 0);
+  EXPECT_THROW(none->value(QStringLiteral("Nope")), EngineError);
+  none->close();
+  EXPECT_THROW(none->value(0), EngineError);
+}
+
 TEST_F(DatasetTest, ExclusiveOpenMeetsOtherUsers) {
   auto reader = table("phase.db");
   reader->open();

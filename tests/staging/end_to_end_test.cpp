@@ -45,7 +45,8 @@ QString ProjRecText(const TProjRec& p) {
                                                     {"MuLabor2", p.MuLabor2},
                                                     {"MuBuyout", p.MuBuyout},
                                                     {"MuProfit", p.MuProfit}};
-  for (const auto& [name, value] : numbers) lines << QString("%1=%2").arg(name).arg(value);
+  for (const auto& [name, value] : numbers)
+    lines << QString("%1=%2").arg(name).arg(value, 0, 'g', 15);
   return lines.join('\n') + '\n';
 }
 

@@ -53,6 +53,21 @@ TEST_F(HeaderTest, EmptyColumnsTakeTheirDefaults) {
   EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('\n').toStdString();
 }
 
+// A header table without rows reads as one blank row: every default, no message.
+TEST_F(HeaderTest, AHeaderTableWithoutRowsGivesTheDefaults) {
+  TinyProject empty = TinyProject::Complete();
+  empty.clearRows("Project");
+  bind(empty);
+  proj.Estimator = "previous";
+  dm.LoadProjectHeader();
+  EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('\n').toStdString();
+  EXPECT_EQ(proj.Estimator, "ANNE");
+  EXPECT_EQ(proj.TableVersion, "0.0.0.0");
+  EXPECT_EQ(proj.ClosingTime, QDateTime(QDate(1899, 12, 30), QTime(15, 0)));
+  EXPECT_EQ(proj.BidAmount, 0);
+  for (int n = 1; n <= 4; ++n) EXPECT_EQ(proj.Contacts[n].Link, -1) << n;
+}
+
 TEST_F(HeaderTest, CityLineKeepsBothSeparators) {
   EXPECT_EQ(CityLine("", "", ""), ",  ");
   EXPECT_EQ(CityLine("Oslo", "", "0150"), "Oslo,  0150");

@@ -2,6 +2,7 @@
 
 #include "engine/types/engine_error.h"
 
+#include <algorithm>
 #include <numeric>
 
 namespace tovantra::engine {
@@ -109,16 +110,18 @@ int Dataset::fieldNumber(const QString& name) const {
 }
 
 const Value& Dataset::value(int field) const {
-  const int row = currentRow();
-  if (row < 0)
-    throw EngineError(QStringLiteral("No current record in %1").arg(displayName()),
-                      {ErrorCode::kGeneral});
-  const Record& rec = rows_[std::size_t(row)];
-  if (field < 0 || field >= int(rec.size()))
+  requireActive("GetFieldValue");
+  if (field < 0 || field >= int(fields_.size()))
     throw EngineError(
         QStringLiteral("Field number %1 out of range in %2").arg(field + 1).arg(displayName()),
         {ErrorCode::kFieldNotFound});
-  return rec[std::size_t(field)];
+  // As the database engine has it: past the end the last record stays current, and a dataset
+  // without records has one blank record buffer.
+  static const Value blank;
+  if (view_.empty()) return blank;
+  const int row = view_[std::size_t(std::clamp(cursor_, 0, int(view_.size()) - 1))];
+  const Record& rec = rows_[std::size_t(row)];
+  return field < int(rec.size()) ? rec[std::size_t(field)] : blank;
 }
 
 void Dataset::setFilter(const QString& text) {

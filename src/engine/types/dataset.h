@@ -42,7 +42,8 @@ class Dataset {
   // As fieldIndex, but a missing field raises "Field not found: NAME" (kFieldNotFound).
   int fieldNumber(const QString& name) const;
 
-  // Values of the current record; a blank reads as "" or 0. No current record: EngineError.
+  // Values of the current record; a blank reads as "" or 0. Past the end the last record stays
+  // current; a dataset without records reads blank. A closed dataset: EngineError.
   const Value& value(int field) const;
   const Value& value(const QString& name) const { return value(fieldNumber(name)); }
   QString asString(const QString& name) const { return value(name).toText(); }
