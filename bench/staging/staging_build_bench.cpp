@@ -122,6 +122,7 @@ int main(int argc, char** argv) {
   const double baseline = milliseconds(t);
 
   const Build build = stage(project, staging, tmp.filePath("DEBUG.LOG"));
+  const double peak = peakMemoryMiB();  // before the staged tables are read for their counts
   if (build.aborted || !build.messages.isEmpty()) {
     std::fprintf(stderr, "bench_staging_build: the build %s:\n%s\n",
                  build.aborted ? "was aborted" : "reported", qPrintable(build.messages.join('\n')));
@@ -129,14 +130,14 @@ int main(int argc, char** argv) {
   }
   std::size_t staged = 0;
   for (const char* name : {"XLOCATION", "XQVCOSTS", "XQVITEMS", "XQVOPTIONS"})
-    staged += engine::ParadoxTable(tableFile(QDir(staging), name)).readAll().size();
+    staged += engine::ParadoxTable(tableFile(QDir(staging), name)).header().numRecords;
 
   std::printf("heap: %s\n", platform::hugePageMallocActive() ? "huge pages" : "plain");
   std::printf("source tables: %zu records read once through the store in %.1f ms (baseline)\n",
               records, baseline);
   std::printf("staging build: %zu records staged in %.1f ms; ratio %.2f x baseline\n", staged,
               build.ms, build.ms / baseline);
-  std::printf("peak memory: %.1f MiB\n", peakMemoryMiB());
+  std::printf("peak memory: %.1f MiB\n", peak);
   std::printf("steps of the build (ms from its start, first status text):\n");
   for (const auto& [ms, text] : build.steps) std::printf("  %8.1f  %s\n", ms, qPrintable(text));
   return 0;
