@@ -1,6 +1,5 @@
 #include "engine/session.h"
 
-#include "engine/paradox/live_use.h"
 #include "engine/paradox/table_family.h"
 #include "engine/sql/mirror_cache.h"
 #include "engine/table.h"
@@ -49,11 +48,6 @@ void Database::open() {
 void Database::close() {
   if (!path().isEmpty()) session_.closeDatasetsIn(path());
   connected_ = false;
-}
-
-void Session::setNetFileDir(const QString& dir) {
-  netFileDir_ = dir;
-  setNetFileFolder(dir);
 }
 
 Session::Session() = default;

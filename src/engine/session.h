@@ -82,8 +82,7 @@ class Session : public QueryHost {
   void dropConnections();
 
   QString netFileDir() const { return netFileDir_; }
-  // Also the folder whose network control file tells that the estimating application is live.
-  void setNetFileDir(const QString& dir);
+  void setNetFileDir(const QString& dir) { netFileDir_ = dir; }
   QString privateDir() const { return privateDir_; }
   void setPrivateDir(const QString& dir) { privateDir_ = dir; }
 

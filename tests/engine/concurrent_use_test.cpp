@@ -2,7 +2,6 @@
 // or on the table, a record changed on disk since it was read, and failures that only surface
 // when a table is closed.
 #include "engine/batch_move.h"
-#include "engine/paradox/live_use.h"
 #include "engine/paradox/paradox_table.h"
 #include "engine/paradox/store_file.h"
 #include "engine/paradox/table_writer.h"
@@ -52,30 +51,30 @@ int errorCodeOf(const std::function<void()>& write) {
 
 }  // namespace
 
+// The folder's lock files and the table tell that another program uses this project; the network
+// control file is held by every program of the database engine while it runs, whatever it has
+// open, so holding it must not stop writes (the staging tables, another project's write-back).
 TEST(LiveApplication, HeldLockFilesAndTablesRefuseWritesStaleOnesDoNot) {
   struct Case {
     const char* what;
-    const char* file;  // created in the project folder, or in the net folder
-    bool inNetFolder;
+    const char* file;  // created in the project folder
     bool held;
     int expected;
   };
   const Case cases[] = {
-      {"PARADOX.LCK held", "PARADOX.LCK", false, true, ErrorCode::kTableInUse},
-      {"PDOXUSRS.LCK held, name in lower case", "pdoxusrs.lck", false, true,
-       ErrorCode::kTableInUse},
-      {"PDOXUSRS.NET held in the net folder", "PDOXUSRS.NET", true, true, ErrorCode::kTableInUse},
-      {"the table itself held", "LINES.DB", false, true, ErrorCode::kTableInUse},
-      {"stale PARADOX.LCK", "PARADOX.LCK", false, false, 0},
-      {"stale PDOXUSRS.LCK and PDOXUSRS.NET", "PDOXUSRS.NET", false, false, 0},
+      {"PARADOX.LCK held", "PARADOX.LCK", true, ErrorCode::kTableInUse},
+      {"PDOXUSRS.LCK held, name in lower case", "pdoxusrs.lck", true, ErrorCode::kTableInUse},
+      {"the table itself held", "LINES.DB", true, ErrorCode::kTableInUse},
+      {"PDOXUSRS.NET held: the engine runs, nothing says for this folder", "PDOXUSRS.NET", true, 0},
+      {"stale PARADOX.LCK", "PARADOX.LCK", false, 0},
+      {"stale PDOXUSRS.LCK", "PDOXUSRS.LCK", false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    QTemporaryDir project, net;
+    QTemporaryDir project;
     const QString db = QDir(project.path()).filePath(QStringLiteral("LINES.DB"));
     writeTable(db, lineSchema(), lines(1, 3));
-    setNetFileFolder(net.path());
-    const QString file = QDir(c.inNetFolder ? net.path() : project.path()).filePath(c.file);
+    const QString file = QDir(project.path()).filePath(c.file);
     if (!QFile::exists(file)) writeBytes(file, QByteArray(64, '\0'));
     std::unique_ptr<ForeignLock> lock;
     if (c.held) {
@@ -88,7 +87,7 @@ TEST(LiveApplication, HeldLockFilesAndTablesRefuseWritesStaleOnesDoNot) {
               }),
               c.expected);
     EXPECT_EQ(errorCodeOf([&] { appendRecords(db, lines(10, 1)); }), c.expected);
-    if (c.held) {
+    if (c.expected != 0) {
       EXPECT_EQ(readBytes(db), before);
       try {
         writeTable(db, lineSchema(), lines(1, 1));
@@ -97,8 +96,9 @@ TEST(LiveApplication, HeldLockFilesAndTablesRefuseWritesStaleOnesDoNot) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("open in the estimating application")))
             << e.what();
       }
+    } else {
+      EXPECT_NO_THROW(writeTable(db, lineSchema(), lines(1, 1)));
     }
-    setNetFileFolder({});
   }
 }
 

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QMutex>
 
 #include <cerrno>
 
@@ -16,12 +15,6 @@
 namespace tovantra::engine {
 
 namespace {
-
-QMutex netFolderMutex;
-QString& netFolder() {
-  static QString folder;
-  return folder;
-}
 
 // Whether another process holds a byte-range lock anywhere in the file. Open-file-description
 // locks see every other holder, also one in this process; where the kernel lacks them the
@@ -50,9 +43,9 @@ bool lockedByAnother(const QString& path) {
 // The folder's lock-related files by upper-case name, from one listing.
 QHash<QString, QString> controlFiles(const QString& folder) {
   QHash<QString, QString> found;
-  const QStringList names = QDir(folder).entryList(
-      {QStringLiteral("*.LCK"), QStringLiteral("*.NET"), QStringLiteral("*.DRO")},
-      QDir::Files | QDir::Hidden | QDir::System);
+  const QStringList names =
+      QDir(folder).entryList({QStringLiteral("*.LCK"), QStringLiteral("*.DRO")},
+                             QDir::Files | QDir::Hidden | QDir::System);
   for (const QString& name : names) found.insert(name.toUpper(), QDir(folder).filePath(name));
   return found;
 }
@@ -80,11 +73,6 @@ bool markedReadOnly(const QHash<QString, QString>& files) {
 
 }  // namespace
 
-void setNetFileFolder(const QString& folder) {
-  const QMutexLocker lock(&netFolderMutex);
-  netFolder() = folder;
-}
-
 void ensureNoLiveUse(const QString& dbPath) {
   const QString folder = QFileInfo(dbPath).absolutePath();
   const QHash<QString, QString> files = controlFiles(folder);
@@ -93,17 +81,8 @@ void ensureNoLiveUse(const QString& dbPath) {
                                      "database engine (PARADOX.DRO)")
                           .arg(QDir::toNativeSeparators(dbPath)),
                       {ErrorCode::kReadOnly});
-  QStringList candidates{files.value(QStringLiteral("PDOXUSRS.LCK")),
-                         files.value(QStringLiteral("PARADOX.LCK")),
-                         files.value(QStringLiteral("PDOXUSRS.NET"))};
-  QString net;
-  {
-    const QMutexLocker lock(&netFolderMutex);
-    net = netFolder();
-  }
-  if (!net.isEmpty() && QFileInfo(net).absoluteFilePath() != folder)
-    candidates << controlFiles(net).value(QStringLiteral("PDOXUSRS.NET"));
-  candidates << dbPath;
+  const QString candidates[] = {files.value(QStringLiteral("PDOXUSRS.LCK")),
+                                files.value(QStringLiteral("PARADOX.LCK")), dbPath};
   for (const QString& path : candidates)
     if (!path.isEmpty() && lockedByAnother(path)) refuse(dbPath, path);
 }
