@@ -24,7 +24,8 @@ void ProjectCatalogue::OpenCatalogue() {
 void ProjectCatalogue::GetProjectData() {
   ClearOpenRec();
   if (!query_.active() || query_.eof()) return;
-  const QString folder = rec_.DataPath + "/Projects/" + query_.asString("ShortName");
+  const QString folder =
+      platform::childPath(ProjectsFolderOf(rec_.DataPath), query_.asString("ShortName"));
   if (!platform::folderExists(folder)) return;
   openRec_.Found = true;
   openRec_.ProjectFolder = folder;

@@ -42,7 +42,7 @@ QString SpaceCandidate(const QString& text) {
 
 bool IsProjectSpace(const QString& folder) {
   return platform::folderExists(SystemFolderOf(folder)) &&
-         platform::folderExists(folder + "/Projects");
+         platform::folderExists(ProjectsFolderOf(folder));
 }
 
 }  // namespace tovantra::environment

@@ -5,6 +5,8 @@
 #include <QString>
 #include <array>
 
+#include "platform/folders.h"
+
 namespace tovantra::environment {
 
 struct TLabelRec {
@@ -18,7 +20,12 @@ struct TLabelRec {
 
 // The folder of a project space (or of the program) that holds the system tables.
 inline QString SystemFolderOf(const QString& dataPath) {
-  return dataPath + "/System";
+  return platform::childPath(dataPath, "System");
+}
+
+// The folder of a project space that holds one folder per project.
+inline QString ProjectsFolderOf(const QString& dataPath) {
+  return platform::childPath(dataPath, "Projects");
 }
 
 struct TQuantivRec {

@@ -20,6 +20,17 @@ bool folderExists(const QString& path) {
   return !path.isEmpty() && QFileInfo(path).isDir();
 }
 
+QString childPath(const QString& folder, const QString& name) {
+  const QString exact = folder.endsWith('/') ? folder + name : folder + '/' + name;
+  if (name.isEmpty() || QFileInfo::exists(exact)) return exact;
+  const QStringList entries =
+      QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+  for (const QString& entry : entries)
+    if (entry.compare(name, Qt::CaseInsensitive) == 0)
+      return folder.endsWith('/') ? folder + entry : folder + '/' + entry;
+  return exact;
+}
+
 bool forceFolders(const QString& path) {
   if (path.isEmpty()) return false;
   return QDir().mkpath(path);

@@ -12,6 +12,11 @@ EnvLookup systemEnvironment();
 
 bool folderExists(const QString& path);
 
+// `name` inside `folder`, spelled as on disk: Windows finds files and folders without regard to
+// case, so a folder copied from there may spell "System" as "SYSTEM". An exact match wins; with
+// none, any entry equal without regard to case; with none either, `name` as given.
+QString childPath(const QString& folder, const QString& name);
+
 // Creates the folder with every missing parent; reports failure by its result, never raises.
 bool forceFolders(const QString& path);
 // The same, telling why it failed: the text names the folder and the system's reason.

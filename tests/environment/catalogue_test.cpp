@@ -2,6 +2,8 @@
 #include "environment/project_catalogue.h"
 #include "environment/project_spaces.h"
 
+#include <QDir>
+
 namespace tovantra::environment {
 namespace {
 
@@ -53,6 +55,20 @@ TEST_F(CatalogueTest, GetProjectMatchesTheWholeTitleWithoutRegardToCase) {
   EXPECT_EQ(openRec_.Password, "pw");
   EXPECT_EQ(openRec_.ProjectFolder, rec_.DataPath + "/Projects/OB");
   EXPECT_TRUE(reporter_.messages.isEmpty());
+}
+
+// A space copied from Windows may spell its folders in any case: they are found as spelled.
+TEST_F(CatalogueTest, FoldersOfAnotherCaseAreFoundAsSpelledOnDisk) {
+  QDir space(rec_.DataPath);
+  ASSERT_TRUE(space.rename("Projects/OB", "Projects/ob"));
+  ASSERT_TRUE(space.rename("Projects", "PROJECTS"));
+  ASSERT_TRUE(space.rename("System", "system"));
+  EXPECT_TRUE(IsProjectSpace(rec_.DataPath));
+  catalogue_.GetProject("Office Block");
+  EXPECT_TRUE(openRec_.Found);
+  EXPECT_EQ(openRec_.ProjectFolder, rec_.DataPath + "/PROJECTS/ob");
+  EXPECT_EQ(openRec_.ShortName, "OB");
+  EXPECT_TRUE(reporter_.messages.isEmpty()) << reporter_.messages.join('\n').toStdString();
 }
 
 TEST_F(CatalogueTest, AMissingCatalogueIsReportedAndLeavesTheChoice) {
