@@ -1,6 +1,6 @@
 #include "environment/ini_out.h"
 
-#include <QFileInfo>
+#include <algorithm>
 
 #include "environment/registry_values.h"
 
@@ -11,10 +11,12 @@ void TIniOut::setFileName(const QString& name) {
     fileName_ = name;
     return;
   }
-  const QFileInfo info(name);
-  const QString suffix = info.suffix();
-  const QString base =
-      suffix.isEmpty() && !name.endsWith('.') ? name : name.left(name.size() - suffix.size() - 1);
+  // The extension is what follows the last dot of the last part of the path, whichever
+  // separator ("\\", "/" or a drive's ":") ends the folder part.
+  const qsizetype folderEnd =
+      std::max({name.lastIndexOf('\\'), name.lastIndexOf('/'), name.lastIndexOf(':')});
+  const qsizetype dot = name.lastIndexOf('.');
+  const QString base = dot > folderEnd ? name.left(dot) : name;
   fileName_ = (base + ".INI").toUpper();
 }
 

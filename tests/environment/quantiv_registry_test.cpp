@@ -179,8 +179,17 @@ TEST(ResetQuantivRec, KeepsTheShortNameAndSetsProvisionalLabels) {
 TEST(TIniOut, FileNameTakesTheIniExtensionInUpperCase) {
   const platform::Registry empty;
   TIniOut out(empty);
-  out.setFileName("/opt/q/toVantra.exe");
-  EXPECT_EQ(out.FileName(), "/OPT/Q/TOVANTRA.INI");
+  const std::pair<const char*, const char*> cases[] = {
+      {"/opt/q/toVantra.exe", "/OPT/Q/TOVANTRA.INI"},
+      {"C:\\my.dir\\file", "C:\\MY.DIR\\FILE.INI"},
+      {"/my.dir/file", "/MY.DIR/FILE.INI"},
+      {"D:name", "D:NAME.INI"},
+      {"trailing.", "TRAILING.INI"},
+  };
+  for (const auto& [assigned, stored] : cases) {
+    out.setFileName(assigned);
+    EXPECT_EQ(out.FileName(), stored) << assigned;
+  }
   out.ChangeExt = false;
   out.setFileName("plain.cfg");
   EXPECT_EQ(out.FileName(), "plain.cfg");
