@@ -105,9 +105,10 @@ void ExportRun::finish() {
   if (!platform::folderExists(job_->Inbox)) platform::forceFolders(job_->Inbox);
   append(QString());
   if (out_.LineCount > 0) {
-    // A failed item step leaves its query open: its row count tells how far the run got.
+    // A failed item step leaves its query open: its row count tells how far the run got. A
+    // Cancel closes the queries, so it shows the count alone.
     const QString count =
-        prodItems_->active()
+        prodItems_->active() && !cancelled_
             ? QStringLiteral("%1\\%2").arg(out_.LineCount).arg(prodItems_->recordCount())
             : QString::number(out_.LineCount);
     view_.SetStatusLabel(count + QStringLiteral(" Line items found"));
@@ -205,10 +206,7 @@ void ExportRun::getProducts(qint32 linkLoc) {
       ++out_.LineCount;
       view_.SetProgress(++k);
       view_.ProcessEvents();
-      if (cancelled_) {
-        --out_.LineCount;  // counted before the user could cancel, never written
-        break;
-      }
+      if (cancelled_) break;  // the line stays counted: the user stopped the run at it
       const auto lineId = qint32(prodItems_->asInteger(QStringLiteral("LineId")));
       append(records_.Product(*prodItems_, linkLoc, phs, optionsOf(lineId)));
       getLabor(lineId, QStringLiteral("PRODUCT LABOR"), ItemWhere(kLabor, lineId));

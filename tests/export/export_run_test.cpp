@@ -151,7 +151,8 @@ TEST_F(ExportRunTest, CancelDuringTheRunStopsWithoutAnErrorAndSavesNothing) {
   EXPECT_FALSE(QFile::exists(out.Path));
   EXPECT_TRUE(view.messages.isEmpty()) << view.messages.join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(view.lines.last(), QStringLiteral("Aborted."));
-  EXPECT_EQ(view.eventsProcessed, 1);  // the run went no further
+  EXPECT_EQ(view.eventsProcessed, 1);                            // the run went no further
+  EXPECT_EQ(view.status, QStringLiteral("1 Line items found"));  // the line it was stopped at
   EXPECT_FALSE(view.lines.join(QLatin1Char('\n')).contains(QStringLiteral("PRODUCT")));
   // Not in the import folder, so not exported.
   ApplyOutcome(app_.Export, out);
