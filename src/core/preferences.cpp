@@ -1,6 +1,5 @@
 #include "core/preferences.h"
 
-#include "core/report_failure.h"
 #include "core/settings.h"
 #include "platform/folders.h"
 
@@ -29,7 +28,7 @@ bool SettleImportFolder(TAppRec& app, const QString& typed, Reporter& reporter) 
   if (platform::forceFolders(app.Inbox, whyNot)) {
     reporter.Message("Path created: " + app.Inbox);
   } else {
-    ReportFailure(reporter, "Unable to create folder\r\n" + whyNot);
+    reporter.Message("Unable to create folder\r\n" + whyNot);
     // The main window makes the default folder when it is next activated.
     app.Inbox = DefaultInbox(app);
   }

@@ -1,5 +1,7 @@
 #include "core/preferences.h"
 
+#include "core/debug_log.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -126,6 +128,8 @@ TEST_F(ApplyPreferencesTest, ImportFolderRules) {
            ": Not a directory"},
       {"", fallback, true, "Unable to create folder\r\nNo folder named"},
   };
+  // The box alone tells of a folder that cannot be made: nothing of it goes to the debug log.
+  TheDebugLog().Open(dir_.filePath("DEBUG.LOG"));
   for (const Case& c : cases) {
     SetUp();
     reporter_.messages.clear();
@@ -141,6 +145,8 @@ TEST_F(ApplyPreferencesTest, ImportFolderRules) {
     }
   }
   EXPECT_FALSE(QFileInfo::exists(untouched)) << "an untouched folder is not created here";
+  EXPECT_FALSE(writtenLines(dir_.filePath("DEBUG.LOG")).join('\n').contains("Unable to create"));
+  TheDebugLog().Open(QString());
 }
 
 }  // namespace
