@@ -21,6 +21,7 @@
 #include "app/settings_summary.h"
 #include "app/txt_file_list.h"
 #include "main_frm_fixture.h"
+#include "platform/local_time.h"
 
 // Texts in failure messages as text rather than bytes.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -207,9 +208,11 @@ TEST(AboutTexts, MissingVersionKeysLeaveOnlyThePrefixes) {
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.setFileTime(stamp, QFileDevice::FileModificationTime));
   }
+  // The system's short date and long time, without a time zone.
   const QLocale locale = QLocale::system();
   const QString when = locale.toString(stamp.date(), QLocale::ShortFormat) + " " +
-                       locale.toString(stamp.time(), QLocale::LongFormat);
+                       locale.toString(stamp.time(), platform::longTimeFormat(locale));
+  ASSERT_FALSE(when.contains(stamp.timeZoneAbbreviation()));
 
   platform::VersionInfo full = platform::programVersion();
   platform::VersionInfo none;
