@@ -310,6 +310,10 @@ void TtoVTmainFrm::Message(const QString& text) {
   setup_.Dialogs->Message(this, text);
 }
 
+void TtoVTmainFrm::Warning(const QString& text) {
+  setup_.Dialogs->Warning(this, text);
+}
+
 bool TtoVTmainFrm::AskYesNo(const QString& text) {
   return setup_.Dialogs->AskYesNo(this, text);
 }

@@ -37,7 +37,7 @@ std::optional<int> LoadOpenedProject(engine::Session& session, core::TAppRec& ap
     MarkExportedFromMemory(state);
     return selected;
   } catch (const std::exception&) {
-    reporter.Message("Table open error @ " + rec.ProjectFolder + "\r\n" + "\r\n" +
+    reporter.Warning("Table open error @ " + rec.ProjectFolder + "\r\n" + "\r\n" +
                      " Check path in Edit|Preferences");
     rec.ProjectOpen = false;
     return std::nullopt;

@@ -21,12 +21,17 @@ namespace tovantra::app::testing {
 
 class FakeDialogs : public UserDialogs {
  public:
-  QStringList messages;
+  QStringList messages;  // warnings too
+  QStringList warnings;
   QStringList questions;
   bool yes = true;
   QList<bool> retryAnswers;  // front first; empty means "close"
 
   void Message(QWidget*, const QString& text) override { messages << text; }
+  void Warning(QWidget*, const QString& text) override {
+    messages << text;
+    warnings << text;
+  }
   bool AskYesNo(QWidget*, const QString& text) override {
     questions << text;
     return yes;
