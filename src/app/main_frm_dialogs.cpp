@@ -23,6 +23,7 @@ void TtoVTmainFrm::mnuEditPrefClick() {
     const core::PreferenceOutcome outcome =
         core::ApplyPreferences(AppRec, preferencesFrm_->Choices(), *this);
     if (outcome.InboxChanged) ShowImportFolder();
+    LoadExportLogOnce();
     // The second labour level is chosen while staging: only a new build shows the change.
     if (outcome.Reopen) DoOpen();
   });

@@ -555,6 +555,34 @@ TEST_F(MainFrmTest, PreferencesApplyOnOkAndOnlyTheLabourChoiceReopensTheProject)
   EXPECT_TRUE(dialogs_->messages.isEmpty()) << dialogs_->messages.join('\n').toStdString();
 }
 
+// The saved export log is read when the setting is turned on during the run: what this run
+// logged meanwhile follows the saved history, and closing keeps both.
+TEST_F(MainFrmTest, TurningTheExportLogOnKeepsItsHistoryBeforeThisRunsLines) {
+  platform::writeLines(progFile("toVANTRA.INI"), {"[SYSTEM]", "SaveLog=0"});
+  const QStringList history = {"", "Oak Tower", "Exported: earlier"};
+  platform::writeLines(progFile("ToVT.log"), history);
+  {
+    auto window = makeWindow();
+    window->FormActivate();
+    auto* memo = part<QPlainTextEdit>(window.get(), "MemoLog");
+    ASSERT_TRUE(memo->toPlainText().isEmpty()) << "not read while the log is off";
+    memo->appendPlainText("Project export cancelled");
+    ASSERT_TRUE(whileShown<TPreferencesFrm>(
+        [&] { part<QAction>(window.get(), "mnuEditPref")->trigger(); },
+        [&](TPreferencesFrm& f) {
+          child<QTabWidget>(f, "PageControl1")->setCurrentIndex(1);
+          clickBox(child<QCheckBox>(f, "cbSaveLog"));
+          QTest::mouseClick(child<QPushButton>(f, "btnOk"), Qt::LeftButton);
+        }));
+    ASSERT_TRUE(window->AppRec.SaveLog);
+    window->FormActivate();  // as when the dialog hands the focus back
+    EXPECT_EQ(memo->toPlainText().split('\n'), history + QStringList{"Project export cancelled"});
+    EXPECT_TRUE(window->close());
+  }
+  EXPECT_EQ(platform::readLines(progFile("ToVT.log")).value_or(QStringList{}),
+            history + QStringList{"Project export cancelled"});
+}
+
 TEST_F(MainFrmTest, ANewImportFolderIsCreatedReportedAndShownInTheFileList) {
   auto window = openSampleProject();
   window->FormActivate();
