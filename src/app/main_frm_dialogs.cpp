@@ -5,6 +5,7 @@
 #include "core/preferences.h"
 #include "environment/quantiv_registry.h"
 #include "platform/version.h"
+#include "staging/open_project.h"
 
 namespace tovantra::app {
 
@@ -24,8 +25,12 @@ void TtoVTmainFrm::mnuEditPrefClick() {
         core::ApplyPreferences(AppRec, preferencesFrm_->Choices(), *this);
     if (outcome.InboxChanged) ShowImportFolder();
     LoadExportLogOnce();
-    // The second labour level is chosen while staging: only a new build shows the change.
-    if (outcome.Reopen) DoOpen();
+    // The second labour level is chosen while staging: only a new build shows the change. The
+    // Open Project dialog forgets its choice whenever it is shown, Cancel included; the project
+    // to build again is then the one that is open.
+    if (!outcome.Reopen) return;
+    if (!OpenProjectResult.Found) OpenProjectResult = staging::OpenProjectChoice(QuantivRec);
+    DoOpen();
   });
 }
 

@@ -107,11 +107,12 @@ class MainFrmTest : public ::testing::Test {
 
   // A window with the sample office project (several phases) opened through DoOpen, its exported
   // phases being the Link_Phs listed in `mruPhases`.
-  std::unique_ptr<TtoVTmainFrm> openSampleProject(const QString& mruPhases = {}) {
+  std::unique_ptr<TtoVTmainFrm> openSampleProject(const QString& mruPhases = {},
+                                                  ProjectServices projects = {}) {
     const QString space = sampleSpace();
     if (!mruPhases.isEmpty())
       platform::IniFile(progFile("toVANTRA.INI")).WriteString("OFFICEBLK", "MRU_PHASE", mruPhases);
-    auto window = makeWindow();
+    auto window = makeWindow(std::move(projects));
     window->FormActivate();
     window->OpenProjectResult = {true, space + "/Projects/OFFICEBLK", "OFFICEBLK", "Office Block",
                                  ""};

@@ -555,6 +555,32 @@ TEST_F(MainFrmTest, PreferencesApplyOnOkAndOnlyTheLabourChoiceReopensTheProject)
   EXPECT_TRUE(dialogs_->messages.isEmpty()) << dialogs_->messages.join('\n').toStdString();
 }
 
+// The Open Project dialog forgets its choice each time it is shown, also when it is cancelled.
+TEST_F(MainFrmTest, TheLabourChoiceRebuildsTheOpenProjectAfterACancelledOpenProjectDialog) {
+  ProjectServices projects;
+  projects.ShowOpenProject = [](TOpenRec& result) {
+    result = TOpenRec{};
+    return 2;
+  };
+  auto window = openSampleProject({}, projects);
+  window->mnuFileOpenClick();
+  ASSERT_EQ(panel(*window, 0), "Project Office Block Active");
+
+  ASSERT_TRUE(whileShown<TPreferencesFrm>(
+      [&] { part<QAction>(window.get(), "mnuEditPref")->trigger(); },
+      [&](TPreferencesFrm& f) {
+        clickBox(child<QCheckBox>(f, "cbIncLabL1"));
+        QTest::mouseClick(child<QPushButton>(f, "btnOk"), Qt::LeftButton);
+      }));
+  EXPECT_EQ(projectOpenLines(debugLog()), 2) << "built again";
+  EXPECT_TRUE(window->QuantivRec.ProjectOpen);
+  EXPECT_EQ(panel(*window, 0), "Project Office Block Active");
+  EXPECT_EQ(page(*window), "Main");
+  EXPECT_TRUE(QFile::exists(window->AppRec.myTemp + "/XQVITEMS.DB"));
+  EXPECT_GT(part<QComboBox>(window.get(), "ComboBoxPhases")->count(), 0);
+  EXPECT_TRUE(dialogs_->messages.isEmpty()) << dialogs_->messages.join('\n').toStdString();
+}
+
 // The saved export log is read when the setting is turned on during the run: what this run
 // logged meanwhile follows the saved history, and closing keeps both.
 TEST_F(MainFrmTest, TurningTheExportLogOnKeepsItsHistoryBeforeThisRunsLines) {
