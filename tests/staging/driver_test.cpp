@@ -42,14 +42,16 @@ TEST_F(DriverTest, ClearStagingDeletesLeftoversOfTheFourTablesOnly) {
   EXPECT_EQ(left, expected);
 }
 
-TEST_F(DriverTest, DeleteFileListWarnsWhenAFileCannotBeMadeWritable) {
+TEST_F(DriverTest, DeleteFileListDeletesTheNamedFilesAndPassesOverMissingOnes) {
   // A name that is not there is no error; a missing folder cannot clear anything either.
   EXPECT_TRUE(DeleteFileList(stagingFolder() + "/", {"missing.DB"}, ui));
   EXPECT_TRUE(ui.messages.isEmpty());
   touch(QDir(stagingFolder()).filePath("a.DB"), false);
   EXPECT_TRUE(DeleteFileList(stagingFolder() + "/", {"a.DB"}, ui));
   EXPECT_FALSE(QFile::exists(QDir(stagingFolder()).filePath("a.DB")));
+}
 
+TEST_F(DriverTest, DeleteFileListWarnsWhenAFileCannotBeMadeWritable) {
   // A file of another owner: only the superuser may make it writable.
   if (::geteuid() == 0) GTEST_SKIP() << "the superuser may make any file writable";
   const QString locked = QDir(stagingFolder()).filePath("locked.DB");
