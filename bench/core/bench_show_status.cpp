@@ -32,6 +32,7 @@ class HeadlessWindow : public core::Reporter {
   void SetProgress(int) override {}
   void ProcessEvents() override { QCoreApplication::processEvents(); }
   void Message(const QString&) override {}
+  void Warning(const QString&) override {}
   bool AskYesNo(const QString&) override { return false; }
   bool AskRetry(const QString&) override { return false; }
 };

@@ -38,6 +38,7 @@ class SilentReporter : public core::Reporter {
   void SetProgress(int) override {}
   void ProcessEvents() override {}
   void Message(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+  void Warning(const QString& text) override { Message(text); }
   bool AskYesNo(const QString&) override { return false; }
   bool AskRetry(const QString&) override { return false; }
 };

@@ -40,6 +40,7 @@ class HeadlessWindow : public core::Reporter {
   void SetProgress(int) override {}
   void ProcessEvents() override { QCoreApplication::processEvents(); }
   void Message(const QString& text) override { messages << text; }
+  void Warning(const QString& text) override { messages << text; }
   bool AskYesNo(const QString& text) override {
     messages << text;
     return false;

@@ -161,13 +161,16 @@ void TtoVTmainFrm::ShowImportFolder() {
   pnlFileHeader_->setText(AppRec.Inbox);
 }
 
-// Loaded once, at the first activation: reloading at every activation would drop the lines
-// that exports added since the program started.
+// Loaded once, as soon as the log is kept: at the first activation, or when the Preferences turn
+// the setting on later. Reloading would drop the lines that exports added since; the lines this
+// run logged before the setting was on follow the saved ones, which closing would otherwise
+// overwrite.
 void TtoVTmainFrm::LoadExportLogOnce() {
-  if (exportLogLoaded_) return;
+  if (exportLogLoaded_ || !AppRec.SaveLog) return;
   exportLogLoaded_ = true;
   RunCommand([this] {
-    if (const auto lines = core::LoadExportLog(AppRec)) memoLog_->setPlainText(lines->join('\n'));
+    if (const auto lines = core::LoadExportLog(AppRec))
+      memoLog_->setPlainText((*lines + MemoLines()).join('\n'));
   });
 }
 
@@ -308,6 +311,10 @@ void TtoVTmainFrm::ProcessEvents() {
 
 void TtoVTmainFrm::Message(const QString& text) {
   setup_.Dialogs->Message(this, text);
+}
+
+void TtoVTmainFrm::Warning(const QString& text) {
+  setup_.Dialogs->Warning(this, text);
 }
 
 bool TtoVTmainFrm::AskYesNo(const QString& text) {

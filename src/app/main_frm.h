@@ -94,6 +94,7 @@ class TtoVTmainFrm : public QMainWindow, public core::Reporter {
   void SetProgress(int position) override;
   void ProcessEvents() override;
   void Message(const QString& text) override;
+  void Warning(const QString& text) override;
   bool AskYesNo(const QString& text) override;
   bool AskRetry(const QString& text) override;
 

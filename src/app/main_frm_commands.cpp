@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 
 #include "app/main_frm.h"
+#include "app/phase_combo_box.h"
 #include "core/export_log.h"
 
 namespace tovantra::app {
@@ -73,6 +74,9 @@ void TtoVTmainFrm::tbClearLogClick() {
     memoLog_->clear();
     core::ClearLog(AppRec, Project());
   });
+  // The closed selector draws its entry itself: it would go on showing a struck-out phase. The
+  // marks are gone even when writing the files failed.
+  comboBoxPhases_->update();
 }
 
 }  // namespace tovantra::app

@@ -5,6 +5,7 @@
 #include "core/preferences.h"
 #include "environment/quantiv_registry.h"
 #include "platform/version.h"
+#include "staging/open_project.h"
 
 namespace tovantra::app {
 
@@ -23,8 +24,13 @@ void TtoVTmainFrm::mnuEditPrefClick() {
     const core::PreferenceOutcome outcome =
         core::ApplyPreferences(AppRec, preferencesFrm_->Choices(), *this);
     if (outcome.InboxChanged) ShowImportFolder();
-    // The second labour level is chosen while staging: only a new build shows the change.
-    if (outcome.Reopen) DoOpen();
+    LoadExportLogOnce();
+    // The second labour level is chosen while staging: only a new build shows the change. The
+    // Open Project dialog forgets its choice whenever it is shown, Cancel included; the project
+    // to build again is then the one that is open.
+    if (!outcome.Reopen) return;
+    if (!OpenProjectResult.Found) OpenProjectResult = staging::OpenProjectChoice(QuantivRec);
+    DoOpen();
   });
 }
 

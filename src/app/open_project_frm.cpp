@@ -171,7 +171,7 @@ void TOpenProjectFrm::cbDirPathChange(const QString& text) {
   // Choosing the current space again is no switch: it must not close the open project.
   if (candidate == environment::SpaceCandidate(env_.QuantivRec.DataPath)) return;
   if (!environment::IsProjectSpace(candidate)) {
-    core::ReportFailure(*this, candidate + "/System;/Projects does not exist.");
+    core::ReportWarning(*this, candidate + "/System;/Projects does not exist.");
     const QSignalBlocker quiet(cbDirPath_);
     cbDirPath_->setEditText(env_.QuantivRec.DataPath);
     return;
@@ -228,8 +228,17 @@ void TOpenProjectFrm::FormResize() {
   btnOk_->move(btnCancel_->x() - btnOk_->width() - 4, btnOk_->y());
 }
 
+// Over the dialog while it is shown, else over the main window.
+QWidget* TOpenProjectFrm::BoxOwner() {
+  return isVisible() ? static_cast<QWidget*>(this) : parentWidget();
+}
+
 void TOpenProjectFrm::Message(const QString& text) {
-  dialogs_->Message(isVisible() ? static_cast<QWidget*>(this) : parentWidget(), text);
+  dialogs_->Message(BoxOwner(), text);
+}
+
+void TOpenProjectFrm::Warning(const QString& text) {
+  dialogs_->Warning(BoxOwner(), text);
 }
 
 bool TOpenProjectFrm::AskYesNo(const QString& text) {

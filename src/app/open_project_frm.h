@@ -52,12 +52,14 @@ class TOpenProjectFrm : public QDialog, private core::Reporter {
   void FillDirPath();
   void FormResize();
 
+  QWidget* BoxOwner();
   // Reporter: the catalogue's and the session's messages appear over this dialog.
   void ShowPanelText(int, const QString&) override {}
   void SetProgressRange(int, int) override {}
   void SetProgress(int) override {}
   void ProcessEvents() override {}
   void Message(const QString& text) override;
+  void Warning(const QString& text) override;
   bool AskYesNo(const QString& text) override;
   bool AskRetry(const QString& text) override;
 

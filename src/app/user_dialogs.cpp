@@ -5,23 +5,26 @@
 
 namespace tovantra::app {
 
-namespace {
-
-QString shown(const QString& text) {
-  return QString(text).replace("\r\n", "\n");
+QString DialogText(const QString& text) {
+  return QString(text).replace("\r\n", "\n").replace('\r', '\n');
 }
+
+namespace {
 
 class MessageBoxes : public UserDialogs {
  public:
   void Message(QWidget* owner, const QString& text) override {
-    QMessageBox::information(owner, QApplication::applicationName(), shown(text));
+    QMessageBox::information(owner, QApplication::applicationName(), DialogText(text));
+  }
+  void Warning(QWidget* owner, const QString& text) override {
+    QMessageBox::warning(owner, QApplication::applicationName(), DialogText(text));
   }
   bool AskYesNo(QWidget* owner, const QString& text) override {
-    return QMessageBox::question(owner, QApplication::applicationName(), shown(text),
+    return QMessageBox::question(owner, QApplication::applicationName(), DialogText(text),
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
   }
   bool AskRetry(QWidget* owner, const QString& text) override {
-    return QMessageBox::warning(owner, QApplication::applicationName(), shown(text),
+    return QMessageBox::warning(owner, QApplication::applicationName(), DialogText(text),
                                 QMessageBox::Retry | QMessageBox::Close,
                                 QMessageBox::Retry) == QMessageBox::Retry;
   }

@@ -11,13 +11,17 @@ namespace tovantra::app {
 class UserDialogs {
  public:
   virtual ~UserDialogs() = default;
-  // "\r\n" in a text is a line break.
+  // "\r\n" or a lone "\r" in a text is a line break (DialogText).
   virtual void Message(QWidget* owner, const QString& text) = 0;
+  virtual void Warning(QWidget* owner, const QString& text) = 0;
   virtual bool AskYesNo(QWidget* owner, const QString& text) = 0;
   // Retry or close: true means retry.
   virtual bool AskRetry(QWidget* owner, const QString& text) = 0;
 };
 
 std::shared_ptr<UserDialogs> MessageBoxDialogs();
+
+// A message's text as a box shows it, its line breaks made plain.
+QString DialogText(const QString& text);
 
 }  // namespace tovantra::app

@@ -111,6 +111,10 @@ void Terminal::Message(const QString& text) {
   writeTo(stderr, TerminalText(text) + QLatin1Char('\n'));
 }
 
+void Terminal::Warning(const QString& text) {
+  Message(text);
+}
+
 bool Terminal::AskYesNo(const QString& text) {
   EndProgress();
   if (assumeYes_) return true;

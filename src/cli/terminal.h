@@ -32,6 +32,7 @@ class Terminal : public core::Reporter, public exporting::ExportView {
   void SetProgress(int position) override;
   void ProcessEvents() override;
   void Message(const QString& text) override;
+  void Warning(const QString& text) override;
   bool AskYesNo(const QString& text) override;
   bool AskRetry(const QString& text) override;
 

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include "platform/local_time.h"
 #include "platform/process.h"
 
 namespace tovantra::core {
@@ -17,7 +18,7 @@ void DebugLog::Open(const QString& filePath) {
   path_ = filePath;
   const QLocale locale = QLocale::system();
   dateFormat_ = locale.dateFormat(QLocale::ShortFormat);
-  timeFormat_ = locale.timeFormat(QLocale::LongFormat);
+  timeFormat_ = platform::longTimeFormat(locale);
   threadId_ = platform::currentThreadId();
   headSecond_ = -1;
   fileLines_ = 0;

@@ -14,4 +14,9 @@ void ReportFailure(Reporter& reporter, const QString& shown, const QString& logg
   reporter.Message(shown);
 }
 
+void ReportWarning(Reporter& reporter, const QString& text) {
+  WriteDebugLog(text);
+  reporter.Warning(text);
+}
+
 }  // namespace tovantra::core

@@ -16,8 +16,10 @@ class Reporter {
   virtual void SetProgress(int position) = 0;
   // Keeps the user interface alive during a long loop.
   virtual void ProcessEvents() = 0;
-  // A plain message box; "\r\n" in the text is a line break.
+  // A plain message box; "\r\n" or a lone "\r" in the text is a line break.
   virtual void Message(const QString& text) = 0;
+  // A warning box: a fault that stops what the user asked for.
+  virtual void Warning(const QString& text) = 0;
   virtual bool AskYesNo(const QString& text) = 0;
   // Offers to retry a failed step or to go on without it; true means retry.
   virtual bool AskRetry(const QString& text) = 0;

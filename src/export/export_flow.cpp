@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "export/safe_file_name.h"
+#include "platform/local_time.h"
 
 namespace tovantra::exporting {
 
@@ -54,8 +55,7 @@ void ApplyOutcome(core::TExportRec& state, const ExportOutcome& outcome) {
 QStringList ExportedLogLines(const core::TExportRec& state, const QString& longName,
                              const QString& inbox, const QDateTime& now, const QLocale& locale) {
   return {QString(), longName,
-          QStringLiteral("Exported: ") + locale.toString(now.date(), QLocale::ShortFormat) +
-              QLatin1Char(' ') + locale.toString(now.time(), QLocale::LongFormat),
+          QStringLiteral("Exported: ") + platform::shortDateLongTime(now, locale),
           QStringLiteral("%1\\%2 lines itemsd exported.").arg(state.LineCount).arg(state.ItemCount),
           exportPathText(inbox, state.FileName)};
 }

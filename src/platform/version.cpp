@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include "platform/local_time.h"
 #include "platform/version_constants.h"
 
 namespace tovantra::platform {
@@ -18,10 +19,7 @@ QDateTime compiledTime(const QString& executableFile) {
 }
 
 QString compiledText(const QString& executableFile) {
-  const QLocale locale = QLocale::system();
-  const QDateTime stamp = compiledTime(executableFile);
-  return locale.toString(stamp.date(), QLocale::ShortFormat) + ' ' +
-         locale.toString(stamp.time(), QLocale::LongFormat);
+  return shortDateLongTime(compiledTime(executableFile), QLocale::system());
 }
 
 QString productInfo(const VersionInfo& version, const QString& executableFile) {

@@ -28,7 +28,7 @@ bool DeleteFileList(const QString& folder, const QStringList& names, core::Repor
   for (const QString& name : names) {
     const QString path = dir + u'/' + name;
     if (!ClearReadOnly(path)) {
-      out.Message("Unable to Delete:\r" + QDir::toNativeSeparators(path));
+      out.Warning("Unable to Delete:\r" + QDir::toNativeSeparators(path));
       allDone = false;
       continue;
     }

@@ -20,6 +20,11 @@ bool TakeChosenProject(TDataModule1& data, const environment::TOpenRec& chosen,
   return true;
 }
 
+environment::TOpenRec OpenProjectChoice(const environment::TQuantivRec& rec) {
+  if (!rec.ProjectOpen) return {};
+  return {true, rec.ProjectFolder, rec.ProjectShortName, rec.ProjectName, rec.ProjectPassword};
+}
+
 std::optional<int> LoadOpenedProject(engine::Session& session, core::TAppRec& app,
                                      environment::TQuantivRec& rec, core::Reporter& reporter,
                                      const std::function<void(const core::TPhaseRec&)>& added) {
@@ -37,7 +42,7 @@ std::optional<int> LoadOpenedProject(engine::Session& session, core::TAppRec& ap
     MarkExportedFromMemory(state);
     return selected;
   } catch (const std::exception&) {
-    reporter.Message("Table open error @ " + rec.ProjectFolder + "\r\n" + "\r\n" +
+    reporter.Warning("Table open error @ " + rec.ProjectFolder + "\r\n" + "\r\n" +
                      " Check path in Edit|Preferences");
     rec.ProjectOpen = false;
     return std::nullopt;

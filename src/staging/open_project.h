@@ -22,10 +22,13 @@ namespace tovantra::staging {
 bool TakeChosenProject(TDataModule1& data, const environment::TOpenRec& chosen,
                        environment::TQuantivRec& rec, bool& stagingAborted);
 
+// The open project as the catalogue hands a choice back; not found when no project is open.
+environment::TOpenRec OpenProjectChoice(const environment::TQuantivRec& rec);
+
 // After the build: the debug-log line, the project's phase memory from the settings file and its
 // phase list (ProjectAlias), with the remembered phase selected and the exported ones marked.
 // Answers the selected index (-1 when the project has no phase with item lines). When the list
-// cannot be read the user is told, the project no longer counts as open, and nothing is answered.
+// cannot be read the user is warned, the project no longer counts as open, and nothing is answered.
 // `added` hears of each phase as it is read.
 std::optional<int> LoadOpenedProject(engine::Session& session, core::TAppRec& app,
                                      environment::TQuantivRec& rec, core::Reporter& reporter,

@@ -26,6 +26,16 @@ namespace {
 
 using testing::FakeDialogs;
 
+TEST(DialogText, EveryCarriageReturnBreaksTheLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"File: a.pdf\r\nNot found", "File: a.pdf\nNot found"},
+      {"Unable to Delete:\r/tmp/x.DB", "Unable to Delete:\n/tmp/x.DB"},
+      {"Table open error @ P\r\n\r\n Check", "Table open error @ P\n\n Check"},
+      {"one\ntwo", "one\ntwo"},
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(DialogText(text), shown) << text;
+}
+
 TEST(LoginFrm, AcceptsATrimmedNameRefusesABlankOneAndCancelKeepsTheName) {
   TLoginFrm login;
   auto* edit = login.findChild<QLineEdit*>("edtUserName");
@@ -190,6 +200,7 @@ TEST_F(OpenProjectTest, SwitchingProjectSpaces) {
   typeAndEnter(space() + "/Archive");
   ASSERT_EQ(dialogs_->messages.size(), 1);
   EXPECT_EQ(dialogs_->messages[0], space() + "/Archive/System;/Projects does not exist.");
+  EXPECT_EQ(dialogs_->warnings, dialogs_->messages);
   EXPECT_TRUE(logHasLine(space() + "/Archive/System;/Projects does not exist."));
   EXPECT_EQ(paths->currentText(), space());
   EXPECT_EQ(env_.QuantivRec.DataPath, space());

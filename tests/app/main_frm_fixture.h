@@ -21,12 +21,17 @@ namespace tovantra::app::testing {
 
 class FakeDialogs : public UserDialogs {
  public:
-  QStringList messages;
+  QStringList messages;  // warnings too
+  QStringList warnings;
   QStringList questions;
   bool yes = true;
   QList<bool> retryAnswers;  // front first; empty means "close"
 
   void Message(QWidget*, const QString& text) override { messages << text; }
+  void Warning(QWidget*, const QString& text) override {
+    messages << text;
+    warnings << text;
+  }
   bool AskYesNo(QWidget*, const QString& text) override {
     questions << text;
     return yes;
@@ -102,11 +107,12 @@ class MainFrmTest : public ::testing::Test {
 
   // A window with the sample office project (several phases) opened through DoOpen, its exported
   // phases being the Link_Phs listed in `mruPhases`.
-  std::unique_ptr<TtoVTmainFrm> openSampleProject(const QString& mruPhases = {}) {
+  std::unique_ptr<TtoVTmainFrm> openSampleProject(const QString& mruPhases = {},
+                                                  ProjectServices projects = {}) {
     const QString space = sampleSpace();
     if (!mruPhases.isEmpty())
       platform::IniFile(progFile("toVANTRA.INI")).WriteString("OFFICEBLK", "MRU_PHASE", mruPhases);
-    auto window = makeWindow();
+    auto window = makeWindow(std::move(projects));
     window->FormActivate();
     window->OpenProjectResult = {true, space + "/Projects/OFFICEBLK", "OFFICEBLK", "Office Block",
                                  ""};

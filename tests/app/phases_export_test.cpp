@@ -5,9 +5,12 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QWindow>
 #include <functional>
 
 #include "app/export_proj_frm.h"
@@ -34,16 +37,7 @@ struct EntryPicture {
   int longestBlackRun = 0;  // a strike-out line is a long run; glyphs alone make short ones
 };
 
-EntryPicture drawEntry(TtoVTmainFrm& window, int index) {
-  QImage image(600, 20, QImage::Format_RGB32);
-  image.fill(QColor(Qt::gray));
-  {
-    QPainter painter(&image);
-    QFont font = painter.font();
-    font.setPointSize(12);
-    painter.setFont(font);
-    window.ComboBoxPhasesDrawItem(painter, index, image.rect(), false);
-  }
+EntryPicture pictureOf(const QImage& image) {
   EntryPicture picture;
   for (int y = 0; y < image.height(); ++y) {
     int run = 0;
@@ -56,6 +50,30 @@ EntryPicture drawEntry(TtoVTmainFrm& window, int index) {
     }
   }
   return picture;
+}
+
+EntryPicture drawEntry(TtoVTmainFrm& window, int index) {
+  QImage image(600, 20, QImage::Format_RGB32);
+  image.fill(QColor(Qt::gray));
+  {
+    QPainter painter(&image);
+    QFont font = painter.font();
+    font.setPointSize(12);
+    painter.setFont(font);
+    window.ComboBoxPhasesDrawItem(painter, index, image.rect(), false);
+  }
+  return pictureOf(image);
+}
+
+// The closed selector as the screen shows it: what the window last painted there, which stays
+// until something asks for the selector to be painted again.
+EntryPicture selectorOnScreen(TtoVTmainFrm& window) {
+  QCoreApplication::processEvents();
+  const auto* box = window.findChild<QComboBox*>("ComboBoxPhases");
+  const QRect area(box->mapTo(&window, QPoint(0, 0)), box->size());
+  return pictureOf(window.screen()
+                       ->grabWindow(window.winId(), area.x(), area.y(), area.width(), area.height())
+                       .toImage());
 }
 
 int phaseIndexOf(const TtoVTmainFrm& window, qint32 linkPhs) {
@@ -111,6 +129,24 @@ TEST_F(MainFrmTest, SelectorListsPhasesWithItemsAndStrikesOutTheExportedOnes) {
   EXPECT_GT(normal.whitePixels, 0);
   EXPECT_EQ(drawEntry(*window, phases.size()).whitePixels, 0);
   shoot(window.get(), "main-items");
+}
+
+TEST_F(MainFrmTest, ClearLogTakesTheStrikeOutOffTheClosedSelector) {
+  auto window = openSampleProject("2");
+  auto* box = part<QComboBox>(window.get(), "ComboBoxPhases");
+  box->setCurrentIndex(phaseIndexOf(*window, 2));
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  ASSERT_GT(selectorOnScreen(*window).longestBlackRun, 40) << "the exported phase, struck out";
+
+  part<QToolButton>(window.get(), "tbClearLog")->click();
+  EXPECT_LT(selectorOnScreen(*window).longestBlackRun, 40);
+  EXPECT_EQ(selectorOnScreen(*window).longestBlackRun,
+            pictureOf(box->grab().toImage()).longestBlackRun);
+
+  window->DoOpen();  // the same project again: its phase memory went with the settings file
+  ASSERT_EQ(box->count(), window->AppRec.Export.Phases.size());
+  for (int i = 0; i < box->count(); ++i) EXPECT_LT(drawEntry(*window, i).longestBlackRun, 40) << i;
 }
 
 TEST_F(MainFrmTest, ChoosingAPhaseFiltersTheThreeViewsToIt) {

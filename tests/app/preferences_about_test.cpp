@@ -21,6 +21,7 @@
 #include "app/settings_summary.h"
 #include "app/txt_file_list.h"
 #include "main_frm_fixture.h"
+#include "platform/local_time.h"
 
 // Texts in failure messages as text rather than bytes.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -207,9 +208,11 @@ TEST(AboutTexts, MissingVersionKeysLeaveOnlyThePrefixes) {
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.setFileTime(stamp, QFileDevice::FileModificationTime));
   }
+  // The system's short date and long time, without a time zone.
   const QLocale locale = QLocale::system();
   const QString when = locale.toString(stamp.date(), QLocale::ShortFormat) + " " +
-                       locale.toString(stamp.time(), QLocale::LongFormat);
+                       locale.toString(stamp.time(), platform::longTimeFormat(locale));
+  ASSERT_FALSE(when.contains(stamp.timeZoneAbbreviation()));
 
   platform::VersionInfo full = platform::programVersion();
   platform::VersionInfo none;
@@ -550,6 +553,60 @@ TEST_F(MainFrmTest, PreferencesApplyOnOkAndOnlyTheLabourChoiceReopensTheProject)
   EXPECT_TRUE(window->QuantivRec.ProjectOpen);
   EXPECT_FALSE(window->StagingAborted);
   EXPECT_TRUE(dialogs_->messages.isEmpty()) << dialogs_->messages.join('\n').toStdString();
+}
+
+// The Open Project dialog forgets its choice each time it is shown, also when it is cancelled.
+TEST_F(MainFrmTest, TheLabourChoiceRebuildsTheOpenProjectAfterACancelledOpenProjectDialog) {
+  ProjectServices projects;
+  projects.ShowOpenProject = [](TOpenRec& result) {
+    result = TOpenRec{};
+    return 2;
+  };
+  auto window = openSampleProject({}, projects);
+  window->mnuFileOpenClick();
+  ASSERT_EQ(panel(*window, 0), "Project Office Block Active");
+
+  ASSERT_TRUE(whileShown<TPreferencesFrm>(
+      [&] { part<QAction>(window.get(), "mnuEditPref")->trigger(); },
+      [&](TPreferencesFrm& f) {
+        clickBox(child<QCheckBox>(f, "cbIncLabL1"));
+        QTest::mouseClick(child<QPushButton>(f, "btnOk"), Qt::LeftButton);
+      }));
+  EXPECT_EQ(projectOpenLines(debugLog()), 2) << "built again";
+  EXPECT_TRUE(window->QuantivRec.ProjectOpen);
+  EXPECT_EQ(panel(*window, 0), "Project Office Block Active");
+  EXPECT_EQ(page(*window), "Main");
+  EXPECT_TRUE(QFile::exists(window->AppRec.myTemp + "/XQVITEMS.DB"));
+  EXPECT_GT(part<QComboBox>(window.get(), "ComboBoxPhases")->count(), 0);
+  EXPECT_TRUE(dialogs_->messages.isEmpty()) << dialogs_->messages.join('\n').toStdString();
+}
+
+// The saved export log is read when the setting is turned on during the run: what this run
+// logged meanwhile follows the saved history, and closing keeps both.
+TEST_F(MainFrmTest, TurningTheExportLogOnKeepsItsHistoryBeforeThisRunsLines) {
+  platform::writeLines(progFile("toVANTRA.INI"), {"[SYSTEM]", "SaveLog=0"});
+  const QStringList history = {"", "Oak Tower", "Exported: earlier"};
+  platform::writeLines(progFile("ToVT.log"), history);
+  {
+    auto window = makeWindow();
+    window->FormActivate();
+    auto* memo = part<QPlainTextEdit>(window.get(), "MemoLog");
+    ASSERT_TRUE(memo->toPlainText().isEmpty()) << "not read while the log is off";
+    memo->appendPlainText("Project export cancelled");
+    ASSERT_TRUE(whileShown<TPreferencesFrm>(
+        [&] { part<QAction>(window.get(), "mnuEditPref")->trigger(); },
+        [&](TPreferencesFrm& f) {
+          child<QTabWidget>(f, "PageControl1")->setCurrentIndex(1);
+          clickBox(child<QCheckBox>(f, "cbSaveLog"));
+          QTest::mouseClick(child<QPushButton>(f, "btnOk"), Qt::LeftButton);
+        }));
+    ASSERT_TRUE(window->AppRec.SaveLog);
+    window->FormActivate();  // as when the dialog hands the focus back
+    EXPECT_EQ(memo->toPlainText().split('\n'), history + QStringList{"Project export cancelled"});
+    EXPECT_TRUE(window->close());
+  }
+  EXPECT_EQ(platform::readLines(progFile("ToVT.log")).value_or(QStringList{}),
+            history + QStringList{"Project export cancelled"});
 }
 
 TEST_F(MainFrmTest, ANewImportFolderIsCreatedReportedAndShownInTheFileList) {

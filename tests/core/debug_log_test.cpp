@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/local_time.h"
 #include "platform/text_file.h"
 #include "test_support.h"
 
@@ -31,13 +32,23 @@ TEST(DebugLog, KeepsTheNewest500LinesInTheLineFormat) {
 
   DebugLog log;
   log.Open(path);
+  const qint64 before = QDateTime::currentSecsSinceEpoch();
   log.Write("new line");
+  const qint64 after = QDateTime::currentSecsSinceEpoch();
   log.Flush();
 
   const QStringList lines = fileLines(path);
   ASSERT_EQ(lines.size(), 500);
   EXPECT_EQ(lines.first(), "old 2");
-  // Local date, a space, local time, " [", the thread id, "]  ", the text.
+  // The system's short date, a space, its long time without a zone, " [", the thread id, "]  ",
+  // the text.
+  const QString stamp = lines.last().section(" [", 0, 0);
+  QStringList moments;
+  for (qint64 second = before; second <= after; ++second)
+    moments << platform::shortDateLongTime(QDateTime::fromSecsSinceEpoch(second),
+                                           QLocale::system());
+  EXPECT_TRUE(moments.contains(stamp))
+      << stamp.toStdString() << " is none of " << moments.join(", ").toStdString();
   EXPECT_TRUE(QRegularExpression("^\\S.* \\[\\d+\\]  new line$").match(lines.last()).hasMatch())
       << lines.last().toStdString();
   EXPECT_TRUE(readBytes(path).endsWith("new line\r\n"));

@@ -272,7 +272,7 @@ TEST_F(ExportRunTest, LogLinesOfAConfirmedExport) {
   ASSERT_EQ(lines.size(), 5);
   EXPECT_EQ(lines[0], QString());
   EXPECT_EQ(lines[1], QStringLiteral("Oak Tower"));
-  EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Exported: 2/3/24 8:09:10")));
+  EXPECT_EQ(lines[2], QStringLiteral("Exported: 2/3/24 8:09:10 AM"));  // no time zone
   EXPECT_EQ(lines[3], QStringLiteral("3\\4 lines itemsd exported."));
   EXPECT_EQ(lines[4], QDir::toNativeSeparators(app_.Inbox + QStringLiteral("/Oak_Tower_Phase_1")));
 }

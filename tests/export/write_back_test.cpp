@@ -87,6 +87,7 @@ class AnsweringReporter : public core::Reporter {
   void SetProgress(int position) override { progress = position; }
   void ProcessEvents() override {}
   void Message(const QString& text) override { messages << text; }
+  void Warning(const QString& text) override { messages << text; }
   bool AskYesNo(const QString& text) override {
     questions << text;
     return answer;

@@ -2,7 +2,10 @@
 #include "engine/paradox/store_file.h"
 #include "engine/types/engine_error.h"
 #include "staging/file_list.h"
+#include "staging/open_project.h"
 #include "staging_fixture.h"
+
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -39,13 +42,38 @@ TEST_F(DriverTest, ClearStagingDeletesLeftoversOfTheFourTablesOnly) {
   EXPECT_EQ(left, expected);
 }
 
-TEST_F(DriverTest, DeleteFileListWarnsWhenAFileCannotBeMadeWritable) {
+TEST_F(DriverTest, DeleteFileListDeletesTheNamedFilesAndPassesOverMissingOnes) {
   // A name that is not there is no error; a missing folder cannot clear anything either.
   EXPECT_TRUE(DeleteFileList(stagingFolder() + "/", {"missing.DB"}, ui));
   EXPECT_TRUE(ui.messages.isEmpty());
   touch(QDir(stagingFolder()).filePath("a.DB"), false);
   EXPECT_TRUE(DeleteFileList(stagingFolder() + "/", {"a.DB"}, ui));
   EXPECT_FALSE(QFile::exists(QDir(stagingFolder()).filePath("a.DB")));
+}
+
+TEST_F(DriverTest, DeleteFileListWarnsWhenAFileCannotBeMadeWritable) {
+  // A file of another owner: only the superuser may make it writable.
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser may make any file writable";
+  const QString locked = QDir(stagingFolder()).filePath("locked.DB");
+  ASSERT_TRUE(QFile::link("/etc/passwd", locked));
+  touch(QDir(stagingFolder()).filePath("b.DB"), true);
+  EXPECT_FALSE(DeleteFileList(stagingFolder() + "/", {"locked.DB", "b.DB"}, ui));
+  EXPECT_EQ(ui.warnings, QStringList{"Unable to Delete:\r" + QDir::toNativeSeparators(locked)});
+  EXPECT_EQ(ui.messages, ui.warnings);
+  EXPECT_FALSE(QFile::exists(QDir(stagingFolder()).filePath("b.DB"))) << "the next name goes on";
+}
+
+TEST_F(DriverTest, APhaseListThatCannotBeReadIsAWarningAndTheProjectIsNoLongerOpen) {
+  TinyProject project = TinyProject::Complete();
+  project.drop("phase");
+  bind(project);
+  app.AppPath = dir_.path();
+  quantiv.ProjectOpen = true;
+  EXPECT_EQ(LoadOpenedProject(session, app, quantiv, ui, {}), std::nullopt);
+  EXPECT_FALSE(quantiv.ProjectOpen);
+  EXPECT_EQ(ui.warnings, QStringList{"Table open error @ " + projectFolder() + "\r\n\r\n" +
+                                     " Check path in Edit|Preferences"});
+  EXPECT_EQ(ui.messages, ui.warnings);
 }
 
 TEST_F(DriverTest, BuildStagingBindsBothFoldersAndStagesEverything) {

@@ -16,7 +16,8 @@ class RecordingReporter : public core::Reporter {
   int processed = 0;
   int maximum = 0;       // of the progress range
   int position = 0;      // of the progress
-  QStringList messages;  // questions asked with AskYesNo too
+  QStringList messages;  // questions asked with AskYesNo and warnings too
+  QStringList warnings;  // the messages shown as warnings
   QStringList retryQuestions;
   QList<bool> retryAnswers;  // consumed front first; empty means "go on without"
 
@@ -25,6 +26,10 @@ class RecordingReporter : public core::Reporter {
   void SetProgress(int pos) override { position = pos; }
   void ProcessEvents() override { ++processed; }
   void Message(const QString& text) override { messages << text; }
+  void Warning(const QString& text) override {
+    messages << text;
+    warnings << text;
+  }
   bool AskYesNo(const QString& text) override {
     messages << text;
     return false;
