@@ -376,7 +376,9 @@ TEST_F(PreferencesFrmTest, OpeningLoadsTheSettingsAndAStrayContactTypeBecomesThe
     run(
         *frm,
         [&](TPreferencesFrm& f) {
-          okFocused = child<QPushButton>(f, "btnOk")->hasFocus();
+          // The dialog's focus child, which has the focus once the window is active: whether
+          // the offscreen platform has activated it yet is a matter of timing.
+          okFocused = f.focusWidget() == child<QPushButton>(f, "btnOk");
           auto* miles = child<QComboBox>(f, "comboMiles");
           shown = {QString::number(child<QComboBox>(f, "comboContactType")->currentIndex()),
                    QString::number(miles->currentIndex()),
