@@ -643,7 +643,7 @@ TEST_F(MainFrmTest, ANewImportFolderIsCreatedReportedAndShownInTheFileList) {
                                                dir_.filePath("plain/VTInbox") + ": "))
       << dialogs_->messages[0].toStdString();
   EXPECT_EQ(part<QLabel>(window.get(), "pnlFileHeader")->text(), fallback);
-  EXPECT_TRUE(debugLog().join('\n').contains(dialogs_->messages[0].section("\r\n", 1)));
+  EXPECT_FALSE(debugLog().join('\n').contains("Unable to create folder"));  // the box alone
 }
 
 TEST_F(MainFrmTest, PreferencesAndAboutOverTheOpenProject) {
