@@ -48,6 +48,10 @@ Terminal::Terminal(bool assumeYes, FILE* errors, bool showProgress)
   sinceDraw_.start();
 }
 
+Terminal::~Terminal() {
+  EndProgress();
+}
+
 void Terminal::BeginExport(int itemLines) {
   exporting_ = true;
   step_ = QStringLiteral("Exporting item lines");

@@ -19,6 +19,8 @@ class Terminal : public core::Reporter, public exporting::ExportView {
   // The same writing its progress line and messages to `errors` instead of standard error, the
   // progress line only when `showProgress`.
   Terminal(bool assumeYes, FILE* errors, bool showProgress);
+  // Whatever way the run ends, the shell's prompt starts on a clean line.
+  ~Terminal() override;
 
   // The export's item lines come next: the bar counts them up to `itemLines`.
   void BeginExport(int itemLines);
