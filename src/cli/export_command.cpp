@@ -164,7 +164,9 @@ std::optional<ExitCode> ExportSteps::Export() {
   if (!outcome_.Saved) {
     c_.terminal.Message(QStringLiteral("Warning\r\n No Items found in phase ") +
                         state.Phases[state.PhaseIndex].Name);
-    return kNothingToExport;
+    // As OK after "No Items found" in the export window: logged with a count of 0, though no
+    // file was written, so the phase is not marked and nothing is written back.
+    return keepExportRecords(c_, rec_).value_or(kNothingToExport);
   }
   return std::nullopt;
 }

@@ -13,9 +13,9 @@ namespace {
 constexpr qint64 kDrawIntervalMs = 100;
 constexpr int kBarWidth = 30;
 
-int terminalColumns() {
+int terminalColumns(FILE* stream) {
   winsize size{};
-  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  if (::ioctl(::fileno(stream), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
   return 80;
 }
 
@@ -41,9 +41,15 @@ QString TerminalText(const QString& message) {
   return text;
 }
 
-Terminal::Terminal(bool assumeYes)
-    : assumeYes_(assumeYes), progressShown_(::isatty(STDERR_FILENO) == 1) {
+Terminal::Terminal(bool assumeYes) : Terminal(assumeYes, stderr, ::isatty(STDERR_FILENO) == 1) {}
+
+Terminal::Terminal(bool assumeYes, FILE* errors, bool showProgress)
+    : assumeYes_(assumeYes), errors_(errors), progressShown_(showProgress) {
   sinceDraw_.start();
+}
+
+Terminal::~Terminal() {
+  EndProgress();
 }
 
 void Terminal::BeginExport(int itemLines) {
@@ -51,6 +57,7 @@ void Terminal::BeginExport(int itemLines) {
   step_ = QStringLiteral("Exporting item lines");
   minimum_ = position_ = 0;
   maximum_ = itemLines;
+  linesBefore_ = 0;
   Draw(true);
 }
 
@@ -61,8 +68,8 @@ void Terminal::EndExport() {
 
 void Terminal::EndProgress() {
   if (!drawn_) return;
-  writeTo(stderr,
-          QLatin1Char('\r') + QString(terminalColumns() - 1, QLatin1Char(' ')) + QLatin1Char('\r'));
+  writeTo(errors_, QLatin1Char('\r') + QString(terminalColumns(errors_) - 1, QLatin1Char(' ')) +
+                       QLatin1Char('\r'));
   drawn_ = false;
 }
 
@@ -84,11 +91,16 @@ void Terminal::SetProgressRange(int minimum, int maximum) {
 }
 
 void Terminal::SetProgress(int position) {
-  if (!exporting_) position_ = position;
+  // The run numbers the item lines of each location from 1, and processes events also while
+  // the engine works between them: only its numbers count lines.
+  position_ = exporting_ ? linesBefore_ + position : position;
+}
+
+void Terminal::SetProgressMaximum(int) {
+  linesBefore_ = position_;  // a new location's item lines follow
 }
 
 void Terminal::ProcessEvents() {
-  if (exporting_) ++position_;
   Draw(false);
 }
 
@@ -99,16 +111,16 @@ void Terminal::Draw(bool force) {
   QString counts;
   if (maximum_ > minimum_) counts = QStringLiteral(" %1/%2").arg(position_).arg(maximum_);
   const QString tail = QLatin1Char(' ') + bar(position_, minimum_, maximum_) + counts;
-  const int room = qMax(0, terminalColumns() - 1 - int(tail.size()));
+  const int room = qMax(0, terminalColumns(errors_) - 1 - int(tail.size()));
   QString step = step_.left(room);
   step += QString(room - step.size(), QLatin1Char(' '));
-  writeTo(stderr, QLatin1Char('\r') + step + tail);
+  writeTo(errors_, QLatin1Char('\r') + step + tail);
   drawn_ = true;
 }
 
 void Terminal::Message(const QString& text) {
   EndProgress();
-  writeTo(stderr, TerminalText(text) + QLatin1Char('\n'));
+  writeTo(errors_, TerminalText(text) + QLatin1Char('\n'));
 }
 
 void Terminal::Warning(const QString& text) {
@@ -119,12 +131,12 @@ bool Terminal::AskYesNo(const QString& text) {
   EndProgress();
   if (assumeYes_) return true;
   if (::isatty(STDIN_FILENO) != 1 || ::isatty(STDERR_FILENO) != 1) {
-    writeTo(stderr,
+    writeTo(errors_,
             TerminalText(text) + QStringLiteral("\nNo terminal to answer on: not confirmed (--yes "
                                                 "confirms).\n"));
     return false;
   }
-  writeTo(stderr, TerminalText(text) + QStringLiteral(" [y/N] "));
+  writeTo(errors_, TerminalText(text) + QStringLiteral(" [y/N] "));
   QTextStream in(stdin);
   const QString answer = in.readLine().trimmed();
   return answer.startsWith(QLatin1Char('y'), Qt::CaseInsensitive);

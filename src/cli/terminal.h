@@ -16,6 +16,11 @@ class Terminal : public core::Reporter, public exporting::ExportView {
  public:
   // `assumeYes`: every question is answered Yes without asking (--yes).
   explicit Terminal(bool assumeYes);
+  // The same writing its progress line and messages to `errors` instead of standard error, the
+  // progress line only when `showProgress`.
+  Terminal(bool assumeYes, FILE* errors, bool showProgress);
+  // Whatever way the run ends, the shell's prompt starts on a clean line.
+  ~Terminal() override;
 
   // The export's item lines come next: the bar counts them up to `itemLines`.
   void BeginExport(int itemLines);
@@ -36,11 +41,11 @@ class Terminal : public core::Reporter, public exporting::ExportView {
   bool AskYesNo(const QString& text) override;
   bool AskRetry(const QString& text) override;
 
-  // exporting::ExportView; the file's lines are not shown, only counted through ProcessEvents,
-  // which the run calls once per item line.
+  // exporting::ExportView; the file's lines are not shown, only the item lines counted through
+  // the progress the run reports for each of them.
   void SetCaption(const QString&) override {}
   void AppendLine(const QString&) override {}
-  void SetProgressMaximum(int) override {}
+  void SetProgressMaximum(int) override;
   void SetLocationLabel(const QString&) override {}
   void SetStatusLabel(const QString&) override {}
   void SetPathLabel(const QString&) override {}
@@ -49,11 +54,13 @@ class Terminal : public core::Reporter, public exporting::ExportView {
   void Draw(bool force);
 
   bool assumeYes_;
+  FILE* errors_;
   bool progressShown_;  // standard error is a terminal
   bool drawn_ = false;  // a progress line is on screen
   QString step_;
   int minimum_ = 0, maximum_ = 0, position_ = 0;
   bool exporting_ = false;
+  int linesBefore_ = 0;  // item lines of the locations exported before the current one
   QElapsedTimer sinceDraw_;
 };
 

@@ -4,7 +4,6 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPainter>
-#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
 
@@ -213,10 +212,18 @@ bool TMySortGrid::sortDataset(int column, bool ascending, bool caseSensitive) {
 }
 
 void TMySortGrid::wheelEvent(QWheelEvent* event) {
-  // One record per notch, whatever the desktop's wheel setting.
-  QScrollBar* bar = verticalScrollBar();
+  // The wheel moves the current record, one per notch whatever the desktop's wheel setting, as
+  // a data grid's scroll bar stands for the record position rather than the view's.
   const int step = event->angleDelta().y() > 0 ? -1 : event->angleDelta().y() < 0 ? 1 : 0;
-  if (step != 0 && bar->value() + step >= 0) bar->setValue(bar->value() + step);
+  const QModelIndex current = currentIndex();
+  const engine::Dataset* data = dataset();
+  const int row = current.isValid() ? current.row() : data && data->active() ? data->recNo() : -1;
+  const int target = qMin(row + step, model_.rowCount() - 1);
+  if (step != 0 && row >= 0 && target >= 0 && target != row) {
+    const QModelIndex index = model_.index(target, qMax(0, current.column()));
+    setCurrentIndex(index);
+    scrollTo(index);
+  }
   event->accept();
 }
 

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
 #include <functional>
 
@@ -180,6 +181,21 @@ TEST_F(OpenProjectTest, OpenReportsTheChosenProjectOrNoneWhenItsFolderIsGone) {
   EXPECT_TRUE(frm_.OpenRec().Found);
   EXPECT_EQ(frm_.OpenRec().ProjectFolder, space() + "/Projects/MAPLECLINIC");
   EXPECT_FALSE(frm_.Catalogue().query().active());
+}
+
+TEST_F(OpenProjectTest, TheWheelChoosesTheNextOrThePreviousProject) {
+  frm_.show();
+  const QStringList list = titles();
+  ASSERT_GE(list.size(), 3);
+  selectTitle(list[0]);
+  const QPoint centre = grid()->viewport()->rect().center();
+  for (const auto& [delta, row] : {std::pair{-120, 1}, std::pair{-120, 2}, std::pair{120, 1}}) {
+    QWheelEvent wheel(centre, grid()->viewport()->mapToGlobal(centre), {}, {0, delta}, Qt::NoButton,
+                      {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(grid()->viewport(), &wheel);
+    EXPECT_EQ(grid()->currentIndex().row(), row);
+    EXPECT_EQ(frm_.Catalogue().query().asString("LongName").toStdString(), list[row].toStdString());
+  }
 }
 
 // Typed into the path box and confirmed with Enter, as the user does.

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 
 #include "command_runner.h"
+#include "engine/session.h"
+#include "engine/table.h"
 #include "support/expected_file.h"
 
 namespace tovantra::clitest {
@@ -124,6 +126,63 @@ TEST(CliSettings, ASavedExportIsRememberedAsTheWindowRemembersIt) {
   // The window's log names the file without its extension.
   EXPECT_TRUE(log[4].trimmed().endsWith(QStringLiteral("/Office_Block_Phase_2")))
       << log[4].toStdString();
+}
+
+// Points every item line of `phase` at a location the project does not have: the phase list
+// still offers the phase, but its export finds no item line.
+void takeItemLinesOutOfTheirLocations(const QString& folder, const QString& phase) {
+  engine::Session session;
+  engine::Table phases(session);
+  phases.setDatabaseName(folder);
+  phases.setTableName(QStringLiteral("phase"));
+  phases.open();
+  qint64 link = -1;
+  for (phases.first(); !phases.eof(); phases.next())
+    if (phases.asString(QStringLiteral("Name")) == phase)
+      link = phases.asInteger(QStringLiteral("Link_Phs"));
+  phases.close();
+  ASSERT_GE(link, 0) << phase.toStdString();
+  engine::Table items(session);
+  items.setDatabaseName(folder);
+  items.setTableName(QStringLiteral("QNTV_PRD"));
+  items.open();
+  int moved = 0;
+  for (items.first(); !items.eof(); items.next()) {
+    if (items.asInteger(QStringLiteral("Link_phs")) != link) continue;
+    items.edit();
+    items.setValue(QStringLiteral("Link_Loc"), engine::Value::integer(999999));
+    items.post();
+    ++moved;
+  }
+  items.close();
+  ASSERT_GT(moved, 0);
+}
+
+TEST(CliSettings, APhaseWithNothingToExportIsLoggedWithACountOfZeroAndNotMarked) {
+  CommandRunner runner;
+  runner.WriteSettings(settingsText(runner.Inbox()));
+  const QString folder = runner.ProjectFolder(QStringLiteral("OFFICEBLK"));
+  takeItemLinesOutOfTheirLocations(folder, kPhase);
+  const QByteArray items = ReadBytes(folder + "/QNTV_PRD.DB");
+  const CommandResult r = runner.Run(ExportArgs(
+      kOffice, kPhase,
+      {QStringLiteral("--write-back"), QStringLiteral("both"), QStringLiteral("--yes")}));
+  EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("No Items found")) << r.err.toStdString();
+  EXPECT_TRUE(QDir(runner.Inbox()).entryList({QStringLiteral("*.txt")}, QDir::Files).isEmpty());
+  EXPECT_EQ(ReadBytes(folder + "/QNTV_PRD.DB"), items);  // nothing written back
+
+  // As OK in the export window after "No Items found": logged with a count of 0, not marked.
+  const QStringList log = QString::fromUtf8(ReadBytes(runner.ProgramFolder() + "/ToVT.log"))
+                              .split(QStringLiteral("\r\n"));
+  ASSERT_EQ(log.size(), 6) << log.join('|').toStdString();  // five lines, each ended
+  EXPECT_EQ(log[0], QString());
+  EXPECT_EQ(log[1], kOffice);
+  EXPECT_TRUE(log[2].startsWith(QStringLiteral("Exported: "))) << log[2].toStdString();
+  EXPECT_EQ(log[3], QStringLiteral("0\\0 lines itemsd exported."));
+  EXPECT_TRUE(log[4].endsWith(QStringLiteral("/Office_Block_Phase_2"))) << log[4].toStdString();
+  const CommandResult listed = runner.Run({QStringLiteral("--list-phases"), kOffice});
+  EXPECT_EQ(phaseRow(listed.out, kPhase).value(4), QStringLiteral("not exported"));
 }
 
 }  // namespace

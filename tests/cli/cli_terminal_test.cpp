@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 #include "command_runner.h"
@@ -19,6 +20,39 @@ int countRecords(const QByteArray& file, const char* keywordEnd) {
   for (const QByteArray& line : file.split('\n'))
     if (line.left(line.indexOf('\t')).endsWith(keywordEnd)) ++n;
   return n;
+}
+
+// The last line of the screen as the terminal shows it: each carriage return goes back to its
+// start and what follows overwrites it.
+QString lastScreenLine(const QByteArray& out) {
+  const QString text = QString::fromUtf8(out);
+  QString line;
+  for (const QString& part : text.mid(text.lastIndexOf(QLatin1Char('\n')) + 1).split('\r'))
+    line = part + line.mid(part.size());
+  return line;
+}
+
+TEST(CliTerminal, EveryEndLeavesTheCursorOnAnEmptyLine) {
+  struct Case {
+    const char* name;
+    QStringList more;
+    int exitCode;
+  };
+  CommandRunner runner;
+  const QString blocker = runner.Root() + "/blocker";  // a file where the import folder should be
+  QFile file(blocker);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  const QStringList none{QStringLiteral("--write-back"), QStringLiteral("none")};
+  for (const Case& c : {Case{"exported", none, 0},
+                        Case{"save failed", none + QStringList{"--inbox", blocker + "/in"}, 5}}) {
+    SCOPED_TRACE(c.name);
+    const CommandResult r = runner.RunOnTerminal(ExportArgs(kClinic, kPhase, c.more), {});
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("Exporting item lines")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.endsWith('\r') || r.out.endsWith('\n')) << r.out.toStdString();
+    EXPECT_TRUE(lastScreenLine(r.out).trimmed().isEmpty()) << r.out.toStdString();
+  }
 }
 
 TEST(CliTerminal, ShowsTheStagingStepsTheItemLinesAndOneSummaryLine) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
-#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -85,24 +84,48 @@ TEST_F(GridTest, ARejectedTextIsReportedAndTheArrowGoes) {
   EXPECT_FALSE(query_.active());
 }
 
-TEST_F(GridTest, ScrollBarOnlyWhenRowsDoNotFitAndOneRowPerNotch) {
+TEST_F(GridTest, ScrollBarOnlyWhenRowsDoNotFit) {
   for (const auto& [rows, shown] : {std::pair{5, false}, std::pair{60, true}}) {
     makeTable(rows);
     grid_.refresh();
     EXPECT_EQ(grid_.verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn, shown) << rows;
   }
-  QScrollBar* bar = grid_.verticalScrollBar();
-  bar->setValue(0);
-  const QPoint centre = grid_.viewport()->rect().center();
-  QWheelEvent up(centre, grid_.viewport()->mapToGlobal(centre), {}, {0, 120}, Qt::NoButton, {},
-                 Qt::NoScrollPhase, false);
-  QApplication::sendEvent(grid_.viewport(), &up);
-  EXPECT_EQ(bar->value(), 0);
-  QWheelEvent down(centre, grid_.viewport()->mapToGlobal(centre), {}, {0, -120}, Qt::NoButton, {},
-                   Qt::NoScrollPhase, false);
-  QApplication::sendEvent(grid_.viewport(), &down);
-  QApplication::sendEvent(grid_.viewport(), &down);
-  EXPECT_EQ(bar->value(), 2);
+}
+
+// The grid's scroll bar stands for the current record: each notch of the wheel moves to the
+// record before or after it, as far as the first and the last.
+TEST_F(GridTest, EachNotchOfTheWheelSelectsTheRecordBeforeOrAfter) {
+  makeTable(60);
+  grid_.refresh();
+  const auto turn = [&](int notches) {
+    const QPoint centre = grid_.viewport()->rect().center();
+    for (int i = 0; i < qAbs(notches); ++i) {
+      QWheelEvent wheel(centre, grid_.viewport()->mapToGlobal(centre), {},
+                        {0, notches > 0 ? 120 : -120}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(grid_.viewport(), &wheel);
+    }
+  };
+  const auto selectedRows = [&] {
+    QList<int> rows;
+    for (const QModelIndex& index : grid_.selectionModel()->selectedRows()) rows << index.row();
+    return rows;
+  };
+  struct Case {
+    int startRow, notches, row;  // notches > 0 turn the wheel up
+  };
+  for (const Case& c :
+       {Case{0, 1, 0}, Case{0, -2, 2}, Case{10, 3, 7}, Case{58, -3, 59}, Case{59, 1, 58}}) {
+    SCOPED_TRACE(::testing::Message() << c.startRow << " " << c.notches);
+    grid_.setCurrentIndex(grid_.model().index(c.startRow, 0));
+    turn(c.notches);
+    EXPECT_EQ(grid_.currentIndex().row(), c.row);
+    EXPECT_EQ(selectedRows(), QList<int>{c.row});
+    EXPECT_EQ(query_.recNo(), c.row);
+    EXPECT_EQ(query_.asString("LongName").toStdString(),
+              QString("Title %1").arg(c.row, 2, 10, QChar('0')).toStdString());
+    EXPECT_TRUE(grid_.viewport()->rect().contains(
+        grid_.visualRect(grid_.currentIndex()).center()));  // scrolled into sight
+  }
 }
 
 TEST_F(GridTest, FillFullWidthWidensTheLastColumnButNeverBelowItsWidth) {
