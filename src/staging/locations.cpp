@@ -71,20 +71,26 @@ void TDataModule1::BuildLocations() {
   staged.first();
   for (int count = 0; count < rows; ++count) {
     if (!rec_.StagingAborted) {
+      // Only a path that cannot be stored aborts silently; a walk that cannot be made at all (no
+      // index "Link_location") ends the build with the engine's reason.
+      QString path;
       try {
-        const qint64 link = staged.asInteger("LINK_LOC");
-        staged.edit();
-        staged.setValue("WIDEPATH", engine::Value::text(FittedPath(LocationPath(source, link))));
-        staged.post();
+        path = FittedPath(LocationPath(source, staged.asInteger("LINK_LOC")));
       } catch (const LocationCycle& cycle) {
-        staged.cancel();
         ui_.Out.Message(QStringLiteral("Error in Location.db: the parent links of location %1 "
                                        "lead back to it, so its path has no top")
                             .arg(cycle.Link));
         rec_.StagingAborted = true;
-      } catch (const std::exception&) {
-        staged.cancel();
-        rec_.StagingAborted = true;
+      }
+      if (!rec_.StagingAborted) {
+        try {
+          staged.edit();
+          staged.setValue("WIDEPATH", engine::Value::text(path));
+          staged.post();
+        } catch (const std::exception&) {
+          staged.cancel();
+          rec_.StagingAborted = true;
+        }
       }
     }
     staged.next();

@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QLockFile>
 
+#include <functional>
+#include <utility>
+
 #include "command_runner.h"
 #include "engine/session.h"
 #include "engine/table.h"
@@ -139,6 +142,51 @@ TEST(CliExitCodes, APhaseWithoutItemLinesExitsOneAndWritesNoFile) {
   const CommandResult r = runner.Run(ExportArgs(kClinic, empty));
   EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
   EXPECT_TRUE(r.err.contains("No Items found")) << r.err.toStdString();
+  EXPECT_TRUE(inboxFiles(runner).isEmpty());
+}
+
+// Sets `field` of every row of a project table that `pick` chooses.
+void setField(const QString& folder, const QString& tableName, const QString& field,
+              const engine::Value& value, const std::function<bool(engine::Table&)>& pick) {
+  engine::Session session;
+  engine::Table table(session);
+  table.setDatabaseName(folder);
+  table.setTableName(tableName);
+  table.open();
+  for (table.first(); !table.eof(); table.next()) {
+    if (!pick(table)) continue;
+    table.edit();
+    table.setValue(field, value);
+    table.post();
+  }
+  table.close();
+}
+
+// DISABLED: the phase table may hold two phases of one name (the window tells them apart by
+// their descriptions), but --phase NAME exports the first of them, exits 0 and says nothing,
+// so the other one cannot be exported from the command line at all and a scheduled job may
+// hand over the wrong phase. How the command should tell them apart is still to be decided;
+// at the least it must not export one of them silently.
+TEST(CliExitCodes, DISABLED_APhaseNameTwoPhasesShareIsNotExportedSilentlyAsOneOfThem) {
+  CommandRunner runner;
+  const QString folder = runner.ProjectFolder(kClinicFolder);
+  const QString other = phaseWithoutItems(runner, kClinic, kClinicFolder);
+  ASSERT_FALSE(other.isEmpty());
+  engine::Session session;
+  const qint32 otherLink = linkPhsOf(session, folder, other);
+  // The other phase takes the name of Phase 1 and its first item line.
+  setField(folder, QStringLiteral("phase"), QStringLiteral("Name"), engine::Value::text(kPhase),
+           [&](engine::Table& t) { return t.asInteger(QStringLiteral("Link_Phs")) == otherLink; });
+  bool first = true;
+  setField(folder, QStringLiteral("QNTV_PRD"), QStringLiteral("Link_phs"),
+           engine::Value::integer(otherLink),
+           [&](engine::Table&) { return std::exchange(first, false); });
+  const CommandResult listed = runner.Run({QStringLiteral("--list-phases"), kClinic});
+  ASSERT_EQ(listed.out.count(QByteArray(kPhase.toUtf8() + "\t")), 2) << listed.out.toStdString();
+
+  const CommandResult r = runner.Run(ExportArgs(kClinic, kPhase));
+  EXPECT_NE(r.exitCode, 0) << "exported one of the two phases named " << kPhase.toStdString();
+  EXPECT_TRUE(r.err.contains(kPhase.toUtf8())) << r.err.toStdString();
   EXPECT_TRUE(inboxFiles(runner).isEmpty());
 }
 

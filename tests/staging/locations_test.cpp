@@ -3,6 +3,7 @@
 #include "staging_fixture.h"
 
 #include <QDir>
+#include <QFile>
 
 #include "engine/types/engine_error.h"
 
@@ -75,6 +76,21 @@ TEST_F(LocationsTest, DuplicateParentAndNameEndTheBuild) {
   p.row("Location", {{"PARENT", I(1)}, {"NAME", T("Floor 1")}, {"LINK_LOC", I(5)}});
   bind(p);
   EXPECT_THROW(dm.BuildLocations(), engine::EngineError);
+}
+
+TEST_F(LocationsTest, ALocationTableWithoutItsLinkIndexEndsTheBuildNamingTheIndex) {
+  // The path walk needs the index "Link_location": without it the build cannot go on, and
+  // the user must learn why rather than see a bare abort.
+  bind(TinyProject::Complete());
+  QFile::remove(QDir(projectFolder()).filePath("Location.IDX"));
+  try {
+    dm.BuildLocations();
+    ADD_FAILURE() << "the build went on; aborted=" << aborted
+                  << ", messages: " << ui.messages.join(" / ").toStdString();
+  } catch (const engine::EngineError& error) {
+    EXPECT_TRUE(error.message().contains("Link_location", Qt::CaseInsensitive))
+        << error.message().toStdString();
+  }
 }
 
 TEST_F(LocationsTest, ACycleOfParentsStopsTheWalkAndAbortsTheBuild) {
