@@ -23,12 +23,30 @@ namespace {
 // Two runs at once would clear each other's staging tables.
 constexpr const char* kStagingLock = "tovantra-export.lock";
 
-// The phase's index in the phase list: its name exactly, else without regard to case.
-int findPhase(const QList<core::TPhaseRec>& phases, const QString& name) {
+// The phases of the list that `name` names: by name, or by the window's entry text
+// ("Name - Description"), which tells apart phases that share a name; exact matches first, else
+// without regard to case.
+QList<int> phasesNamed(const QList<core::TPhaseRec>& phases, const QString& name) {
   for (Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive})
-    for (int i = 0; i < phases.size(); ++i)
-      if (phases[i].Name.compare(name, cs) == 0) return i;
-  return -1;
+    for (const auto& textOf :
+         {+[](const core::TPhaseRec& p) { return p.Name; },
+          +[](const core::TPhaseRec& p) { return staging::PhaseEntryText(p); }}) {
+      QList<int> found;
+      for (int i = 0; i < phases.size(); ++i)
+        if (textOf(phases[i]).compare(name, cs) == 0) found << i;
+      if (!found.isEmpty()) return found;
+    }
+  return {};
+}
+
+QString AmbiguousPhaseMessage(const QList<core::TPhaseRec>& phases, const QList<int>& found,
+                              const QString& name, const QString& project) {
+  QStringList entries;
+  for (int i : found) entries << '"' + staging::PhaseEntryText(phases[i]) + '"';
+  return QStringLiteral("Phase %1 names %2 phases of %3: %4. Give --phase as one of these.")
+      .arg(name)
+      .arg(found.size())
+      .arg(project, entries.join(QStringLiteral(", ")));
 }
 
 // Whether the project's phase table holds the phase at all (the phase list offers only phases
@@ -134,7 +152,12 @@ std::optional<ExitCode> ExportSteps::Open() {
 std::optional<ExitCode> ExportSteps::SelectPhase() {
   core::TExportRec& state = c_.app.Export;
   const QString& name = c_.options.phase;
-  const int index = findPhase(state.Phases, name);
+  const QList<int> found = phasesNamed(state.Phases, name);
+  if (found.size() > 1) {
+    c_.terminal.Message(AmbiguousPhaseMessage(state.Phases, found, name, rec_.ProjectName));
+    return kNotFound;
+  }
+  const int index = found.isEmpty() ? -1 : found.front();
   try {
     if (index < 0) {
       const bool known = phaseInProject(c_.env.Session, rec_.ProjectFolder, name);

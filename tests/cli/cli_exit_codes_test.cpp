@@ -162,12 +162,9 @@ void setField(const QString& folder, const QString& tableName, const QString& fi
   table.close();
 }
 
-// DISABLED: the phase table may hold two phases of one name (the window tells them apart by
-// their descriptions), but --phase NAME exports the first of them, exits 0 and says nothing,
-// so the other one cannot be exported from the command line at all and a scheduled job may
-// hand over the wrong phase. How the command should tell them apart is still to be decided;
-// at the least it must not export one of them silently.
-TEST(CliExitCodes, DISABLED_APhaseNameTwoPhasesShareIsNotExportedSilentlyAsOneOfThem) {
+// The phase table may hold two phases of one name, which the window tells apart by their
+// descriptions. A scheduled job must not hand over one of them silently.
+TEST(CliExitCodes, APhaseNameTwoPhasesShareIsRefusedAndTheirEntryTextsTellThemApart) {
   CommandRunner runner;
   const QString folder = runner.ProjectFolder(kClinicFolder);
   const QString other = phaseWithoutItems(runner, kClinic, kClinicFolder);
@@ -185,9 +182,22 @@ TEST(CliExitCodes, DISABLED_APhaseNameTwoPhasesShareIsNotExportedSilentlyAsOneOf
   ASSERT_EQ(listed.out.count(QByteArray(kPhase.toUtf8() + "\t")), 2) << listed.out.toStdString();
 
   const CommandResult r = runner.Run(ExportArgs(kClinic, kPhase));
-  EXPECT_NE(r.exitCode, 0) << "exported one of the two phases named " << kPhase.toStdString();
-  EXPECT_TRUE(r.err.contains(kPhase.toUtf8())) << r.err.toStdString();
+  EXPECT_EQ(r.exitCode, 3) << "exported one of the two phases named " << kPhase.toStdString();
+  EXPECT_TRUE(r.err.contains(kPhase.toUtf8() + " names 2 phases")) << r.err.toStdString();
   EXPECT_TRUE(inboxFiles(runner).isEmpty());
+
+  // As the window's phase list shows them, "Name - Description", each can be chosen.
+  QStringList descriptions;
+  for (const QByteArray& line : listed.out.split('\n'))
+    if (line.startsWith(kPhase.toUtf8() + "\t"))
+      descriptions << QString::fromUtf8(line.split('\t').value(1));
+  ASSERT_EQ(descriptions.size(), 2);
+  ASSERT_NE(descriptions[0], descriptions[1]);
+  for (const QString& description : descriptions) {
+    const CommandResult chosen = runner.Run(ExportArgs(kClinic, kPhase + " - " + description));
+    EXPECT_EQ(chosen.exitCode, 0) << description.toStdString() << ": " << chosen.err.toStdString();
+  }
+  EXPECT_EQ(inboxFiles(runner).size(), 1);  // both phases give the file the same name
 }
 
 TEST(CliExitCodes, AnImportFolderThatCannotBeMadeExitsFive) {
