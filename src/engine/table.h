@@ -61,7 +61,8 @@ class Table : public Dataset {
   void append();
   void setValue(int field, const Value& value);
   void setValue(const QString& name, const Value& value) { setValue(fieldNumber(name), value); }
-  // Stores the edit. Key violations raise "Key violation in NAME.DB" (kKeyViolation).
+  // Stores the edit. Key violations raise "Key violation in NAME.DB: …" naming the key's values
+  // (kKeyViolation).
   void post();
   void cancel();
   // Writes appended records and pending rewrites to disk now.

@@ -151,9 +151,17 @@ void Table::checkKey(const Record& record, int ignoreRow) {
     keysBuilt_ = true;
   }
   const auto it = keys_.constFind(keyText(record));
-  if (it != keys_.constEnd() && *it != ignoreRow)
-    throw EngineError(QStringLiteral("Key violation in %1").arg(QFileInfo(path_).fileName()),
+  if (it != keys_.constEnd() && *it != ignoreRow) {
+    QStringList key;
+    for (int i = 0; i < schema_.keyFields; ++i) {
+      const Value& v = record[std::size_t(i)];
+      key << (v.isNull() ? QStringLiteral("(blank)") : v.toText());
+    }
+    throw EngineError(QStringLiteral("Key violation in %1: a record with the key %2 is there "
+                                     "already")
+                          .arg(QFileInfo(path_).fileName(), key.join(QStringLiteral("; "))),
                       {ErrorCode::kKeyViolation});
+  }
 }
 
 void Table::writeInPlace(int row, const std::vector<std::pair<int, Value>>& changes) {

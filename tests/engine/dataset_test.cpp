@@ -183,7 +183,9 @@ TEST_F(DatasetTest, AppendedRowsReachTheFileAndQueries) {
     t->post();
     FAIL() << "duplicate key posted";
   } catch (const EngineError& e) {
-    EXPECT_EQ(e.message(), QStringLiteral("Key violation in PHASE.DB"));
+    EXPECT_EQ(
+        e.message(),
+        QStringLiteral("Key violation in PHASE.DB: a record with the key 2 is there already"));
     EXPECT_TRUE(e.hasCode(ErrorCode::kKeyViolation));
   }
   t->cancel();
@@ -285,7 +287,9 @@ TEST_F(DatasetTest, BatchMoveStopsAtTheFirstBadRow) {
     move.execute();
     FAIL();
   } catch (const EngineError& e) {
-    EXPECT_EQ(e.message(), QStringLiteral("Key violation in XPHASE.DB"));
+    EXPECT_TRUE(e.message().startsWith(
+        QStringLiteral("Key violation in XPHASE.DB: a record with the key ")))
+        << e.what();
   }
   EXPECT_EQ(move.movedCount(), 0);
   dest->open();

@@ -105,7 +105,8 @@ int Dataset::fieldIndex(const QString& name) const {
 int Dataset::fieldNumber(const QString& name) const {
   const int i = fieldIndex(name);
   if (i < 0)
-    throw EngineError(QStringLiteral("Field not found: %1").arg(name), {ErrorCode::kFieldNotFound});
+    throw EngineError(QStringLiteral("Field not found: %1 in %2").arg(name, displayName()),
+                      {ErrorCode::kFieldNotFound});
   return i;
 }
 
