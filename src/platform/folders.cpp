@@ -21,7 +21,7 @@ bool folderExists(const QString& path) {
 }
 
 QString childPath(const QString& folder, const QString& name) {
-  const QString exact = folder.endsWith('/') ? folder + name : folder + '/' + name;
+  QString exact = folder.endsWith('/') ? folder + name : folder + '/' + name;
   if (name.isEmpty() || QFileInfo::exists(exact)) return exact;
   const QStringList entries =
       QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
