@@ -79,6 +79,7 @@ void BatchMove::execute() {
       }
       destination_->post();
       ++moved_;
+      if (releaseSourceRows_) source_->releaseCurrentRecord();
     }
   } catch (...) {
     destination_->cancel();

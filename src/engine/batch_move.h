@@ -20,6 +20,10 @@ class BatchMove {
   // Each entry a field name present on both sides, or "Destination=Source". Empty: every
   // destination field takes the source field of the same name, if there is one.
   QStringList& mappings() { return mappings_; }
+  // Lets each source record go once it is moved, so that a large move out of a query needs room
+  // for one copy of the rows rather than two. For a query read only to be moved: its moved
+  // records read blank afterwards. A table source keeps its rows. Off by default.
+  void setReleaseSourceRows(bool on) { releaseSourceRows_ = on; }
 
   // Appends the source rows in their order, from the first. Stops at the first row that violates
   // the destination's key or holds a value that does not fit (no cutting here), raising
@@ -34,6 +38,7 @@ class BatchMove {
   Table* destination_ = nullptr;
   Mode mode_ = Mode::Append;
   QStringList mappings_;
+  bool releaseSourceRows_ = false;
   int moved_ = 0;
 };
 

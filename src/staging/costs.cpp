@@ -5,6 +5,8 @@
 #include "staging/data_module.h"
 #include "staging/engine_message.h"
 
+#include <QScopeGuard>
+
 namespace tovantra::staging {
 
 namespace {
@@ -67,6 +69,10 @@ void TDataModule1::WidenCostTable(const engine::Table& staged) {
 }
 
 bool TDataModule1::MoveCostLines(const char* kind) {
+  // The query's rows are only moved: letting each go once moved keeps a large project's build to
+  // one copy of its cost lines in memory. Only here: other builders read their source again.
+  BatchMove.setReleaseSourceRows(true);
+  const auto keepRows = qScopeGuard([this] { BatchMove.setReleaseSourceRows(false); });
   try {
     BatchMove.execute();
     return true;

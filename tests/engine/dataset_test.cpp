@@ -296,6 +296,41 @@ TEST_F(DatasetTest, BatchMoveStopsAtTheFirstBadRow) {
   EXPECT_EQ(column(*dest, "Name"), std::vector<QString>{"Rough"});
 }
 
+// A move that lets its source rows go leaves the destination whole and the moved rows blank; by
+// default the source keeps its rows for whoever reads them next.
+TEST_F(DatasetTest, BatchMoveReleasesTheSourceRowsOnlyWhenAsked) {
+  for (const bool release : {false, true}) {
+    SCOPED_TRACE(release ? "released" : "kept");
+    auto dest = table("XPHASE.DB");
+    dest->setFieldDefs(
+        {field("Link_Phs", FieldType::Long, 4), field("Name", FieldType::Alpha, 10)});
+    dest->setKeyFieldCount(1);
+    dest->createTable();
+    auto source = query(QStringLiteral("SELECT Link_Phs, Name FROM phase.db ORDER BY Link_Phs"));
+    BatchMove move;
+    move.setSource(source.get());
+    move.setDestination(dest.get());
+    move.setReleaseSourceRows(release);
+    move.execute();
+    dest->open();
+    const std::vector<QString> names{"Rough", "Finish", "Extra"};
+    EXPECT_EQ(column(*dest, "Name"), names);
+    dest->close();
+    EXPECT_EQ(column(*source, "Name"), release ? std::vector<QString>(3) : names);
+  }
+  // A table is not a result to be spent: it keeps its rows, also when asked.
+  auto dest = table("XPHASE.DB");
+  dest->setFieldDefs({field("Link_Phs", FieldType::Long, 4), field("Name", FieldType::Alpha, 10)});
+  dest->createTable();
+  auto phases = table("phase");
+  BatchMove move;
+  move.setSource(phases.get());
+  move.setDestination(dest.get());
+  move.setReleaseSourceRows(true);
+  move.execute();
+  EXPECT_EQ(column(*phases, "Name"), (std::vector<QString>{"Rough", "Finish", "Extra"}));
+}
+
 // A date, time or timestamp set as a query parameter compares with the column it meets, the way
 // a whole number does: the value is bound in the form the mirrors keep such columns in.
 TEST_F(DatasetTest, DateTimeAndTimestampParametersMatchTheirColumns) {

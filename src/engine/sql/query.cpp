@@ -88,6 +88,11 @@ Query::~Query() {
   close();
 }
 
+void Query::releaseCurrentRecord() {
+  const int row = currentRow();
+  if (row >= 0) Record().swap(rows_[std::size_t(row)]);
+}
+
 QString Query::displayName() const {
   return QStringLiteral("query");
 }

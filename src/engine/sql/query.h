@@ -39,6 +39,7 @@ class Query : public Dataset {
   // Runs the text. Errors of translation or execution raise EngineError naming the problem.
   void open() override;
   void close() override;
+  void releaseCurrentRecord() override;
 
  protected:
   QString displayName() const override;

@@ -42,6 +42,11 @@ class Dataset {
   // As fieldIndex, but a missing field raises "Field not found: NAME" (kFieldNotFound).
   int fieldNumber(const QString& name) const;
 
+  // For a caller that reads each record once and wants the memory back as it goes: a dataset
+  // that holds a result (a query) frees the current record's values, which read blank
+  // afterwards. A table keeps its rows, which are the table.
+  virtual void releaseCurrentRecord() {}
+
   // Values of the current record; a blank reads as "" or 0. Past the end the last record stays
   // current; a dataset without records reads blank. A closed dataset: EngineError.
   const Value& value(int field) const;
