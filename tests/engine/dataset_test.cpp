@@ -57,6 +57,15 @@ class DatasetTest : public ::testing::Test {
     q->sql() = sql.split(QLatin1Char('\n'));
     return q;
   }
+  // XPHASE, made afresh: the phase table's two fields, keyed on the link.
+  std::unique_ptr<Table> phaseCopy(int nameWidth) {
+    auto t = table("XPHASE.DB");
+    t->setFieldDefs(
+        {field("Link_Phs", FieldType::Long, 4), field("Name", FieldType::Alpha, nameWidth)});
+    t->setKeyFieldCount(1);
+    t->createTable();
+    return t;
+  }
   static std::vector<QString> column(Dataset& d, const char* field) {
     std::vector<QString> out;
     for (d.first(); !d.eof(); d.next()) out.push_back(d.asString(QString::fromLatin1(field)));
@@ -259,10 +268,7 @@ TEST_F(DatasetTest, ExclusiveOpenMeetsOtherUsers) {
 }
 
 TEST_F(DatasetTest, BatchMoveStopsAtTheFirstBadRow) {
-  auto dest = table("XPHASE.DB");
-  dest->setFieldDefs({field("Link_Phs", FieldType::Long, 4), field("Name", FieldType::Alpha, 5)});
-  dest->setKeyFieldCount(1);
-  dest->createTable();
+  auto dest = phaseCopy(5);
 
   // First move: Rough (5 chars) and Extra fit; Finish (6) does not.
   auto source = query(QStringLiteral("SELECT Link_Phs, Name FROM phase.db ORDER BY Link_Phs"));
@@ -296,39 +302,35 @@ TEST_F(DatasetTest, BatchMoveStopsAtTheFirstBadRow) {
   EXPECT_EQ(column(*dest, "Name"), std::vector<QString>{"Rough"});
 }
 
-// A move that lets its source rows go leaves the destination whole and the moved rows blank; by
-// default the source keeps its rows for whoever reads them next.
+// A move that lets its source rows go leaves the destination whole and a query's moved rows
+// blank; by default the source keeps its rows for whoever reads them next, and a table, which is
+// not a result to be spent, keeps them also when asked.
 TEST_F(DatasetTest, BatchMoveReleasesTheSourceRowsOnlyWhenAsked) {
-  for (const bool release : {false, true}) {
-    SCOPED_TRACE(release ? "released" : "kept");
-    auto dest = table("XPHASE.DB");
-    dest->setFieldDefs(
-        {field("Link_Phs", FieldType::Long, 4), field("Name", FieldType::Alpha, 10)});
-    dest->setKeyFieldCount(1);
-    dest->createTable();
-    auto source = query(QStringLiteral("SELECT Link_Phs, Name FROM phase.db ORDER BY Link_Phs"));
+  const std::vector<QString> names{"Rough", "Finish", "Extra"};
+  const struct {
+    const char* what;
+    bool fromQuery, release, sourceKept;
+  } cases[] = {{"query, kept", true, false, true},
+               {"query, released", true, true, false},
+               {"table, asked to release", false, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto dest = phaseCopy(10);
+    std::unique_ptr<Dataset> source;
+    if (c.fromQuery)
+      source = query(QStringLiteral("SELECT Link_Phs, Name FROM phase.db ORDER BY Link_Phs"));
+    else
+      source = table("phase");
     BatchMove move;
     move.setSource(source.get());
     move.setDestination(dest.get());
-    move.setReleaseSourceRows(release);
+    move.setReleaseSourceRows(c.release);
     move.execute();
     dest->open();
-    const std::vector<QString> names{"Rough", "Finish", "Extra"};
     EXPECT_EQ(column(*dest, "Name"), names);
     dest->close();
-    EXPECT_EQ(column(*source, "Name"), release ? std::vector<QString>(3) : names);
+    EXPECT_EQ(column(*source, "Name"), c.sourceKept ? names : std::vector<QString>(3));
   }
-  // A table is not a result to be spent: it keeps its rows, also when asked.
-  auto dest = table("XPHASE.DB");
-  dest->setFieldDefs({field("Link_Phs", FieldType::Long, 4), field("Name", FieldType::Alpha, 10)});
-  dest->createTable();
-  auto phases = table("phase");
-  BatchMove move;
-  move.setSource(phases.get());
-  move.setDestination(dest.get());
-  move.setReleaseSourceRows(true);
-  move.execute();
-  EXPECT_EQ(column(*phases, "Name"), (std::vector<QString>{"Rough", "Finish", "Extra"}));
 }
 
 // A date, time or timestamp set as a query parameter compares with the column it meets, the way

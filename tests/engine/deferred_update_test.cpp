@@ -63,6 +63,17 @@ struct Case {
   bool deferred;      // of the alias
 };
 
+// Binds the alias to `folder`, deferring or not, and opens ITEMS through the alias or, when
+// `throughAlias` is off, through the folder itself.
+void openItems(Session& session, Table& table, const QString& folder, const Case& c) {
+  Database& database = session.database(kAlias);
+  database.addParam("Path=" + folder);
+  database.setDeferredUpdates(c.deferred);
+  table.setDatabaseName(c.throughAlias ? kAlias : folder);
+  table.setTableName(QStringLiteral("ITEMS"));
+  table.open();
+}
+
 }  // namespace
 
 // A project's edit is written and synced at once; a deferring connection's (the staging folder,
@@ -78,13 +89,8 @@ TEST(DeferredUpdates, OnlyADeferringConnectionPutsOffTheWriteOfAnEdit) {
     QTemporaryDir dir;
     const QString path = writeKeyedTable(dir.path());
     Session session;
-    Database& database = session.database(kAlias);
-    database.addParam("Path=" + dir.path());
-    database.setDeferredUpdates(c.deferred);
     Table table(session);
-    table.setDatabaseName(c.throughAlias ? kAlias : dir.path());
-    table.setTableName(QStringLiteral("ITEMS"));
-    table.open();
+    openItems(session, table, dir.path(), c);
     const bool deferring = c.throughAlias && c.deferred;
 
     StoreCounts atPost, atClose;
@@ -123,13 +129,8 @@ TEST(DeferredUpdates, AReopenGivesTheRowsBackAndOnlyADeferringConnectionKeepsThe
     QTemporaryDir dir;
     const QString path = writeKeyedTable(dir.path());
     Session session;
-    Database& database = session.database(kAlias);
-    database.addParam("Path=" + dir.path());
-    database.setDeferredUpdates(c.deferred);
     Table table(session);
-    table.setDatabaseName(kAlias);
-    table.setTableName(QStringLiteral("ITEMS"));
-    table.open();
+    openItems(session, table, dir.path(), c);
     table.append();
     table.setValue(QStringLiteral("ID"), Value::integer(0));
     table.setValue(QStringLiteral("NAME"), Value::text(QStringLiteral("appended")));
