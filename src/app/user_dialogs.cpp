@@ -1,30 +1,29 @@
 #include "app/user_dialogs.h"
 
+#include "core/reporter.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
 namespace tovantra::app {
-
-QString DialogText(const QString& text) {
-  return QString(text).replace("\r\n", "\n").replace('\r', '\n');
-}
 
 namespace {
 
 class MessageBoxes : public UserDialogs {
  public:
   void Message(QWidget* owner, const QString& text) override {
-    QMessageBox::information(owner, QApplication::applicationName(), DialogText(text));
+    QMessageBox::information(owner, QApplication::applicationName(), core::PlainLineBreaks(text));
   }
   void Warning(QWidget* owner, const QString& text) override {
-    QMessageBox::warning(owner, QApplication::applicationName(), DialogText(text));
+    QMessageBox::warning(owner, QApplication::applicationName(), core::PlainLineBreaks(text));
   }
   bool AskYesNo(QWidget* owner, const QString& text) override {
-    return QMessageBox::question(owner, QApplication::applicationName(), DialogText(text),
+    return QMessageBox::question(owner, QApplication::applicationName(),
+                                 core::PlainLineBreaks(text),
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
   }
   bool AskRetry(QWidget* owner, const QString& text) override {
-    return QMessageBox::warning(owner, QApplication::applicationName(), DialogText(text),
+    return QMessageBox::warning(owner, QApplication::applicationName(), core::PlainLineBreaks(text),
                                 QMessageBox::Retry | QMessageBox::Close,
                                 QMessageBox::Retry) == QMessageBox::Retry;
   }

@@ -11,7 +11,7 @@ namespace tovantra::app {
 class UserDialogs {
  public:
   virtual ~UserDialogs() = default;
-  // "\r\n" or a lone "\r" in a text is a line break (DialogText).
+  // "\r\n" or a lone "\r" in a text is a line break (core::PlainLineBreaks).
   virtual void Message(QWidget* owner, const QString& text) = 0;
   virtual void Warning(QWidget* owner, const QString& text) = 0;
   virtual bool AskYesNo(QWidget* owner, const QString& text) = 0;
@@ -20,8 +20,5 @@ class UserDialogs {
 };
 
 std::shared_ptr<UserDialogs> MessageBoxDialogs();
-
-// A message's text as a box shows it, its line breaks made plain.
-QString DialogText(const QString& text);
 
 }  // namespace tovantra::app

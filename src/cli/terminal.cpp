@@ -34,13 +34,6 @@ QString bar(int position, int minimum, int maximum) {
 
 }  // namespace
 
-QString TerminalText(const QString& message) {
-  QString text = message;
-  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  return text;
-}
-
 Terminal::Terminal(bool assumeYes) : Terminal(assumeYes, stderr, ::isatty(STDERR_FILENO) == 1) {}
 
 Terminal::Terminal(bool assumeYes, FILE* errors, bool showProgress)
@@ -120,7 +113,7 @@ void Terminal::Draw(bool force) {
 
 void Terminal::Message(const QString& text) {
   EndProgress();
-  writeTo(errors_, TerminalText(text) + QLatin1Char('\n'));
+  writeTo(errors_, core::PlainLineBreaks(text) + QLatin1Char('\n'));
 }
 
 void Terminal::Warning(const QString& text) {
@@ -131,12 +124,12 @@ bool Terminal::AskYesNo(const QString& text) {
   EndProgress();
   if (assumeYes_) return true;
   if (::isatty(STDIN_FILENO) != 1 || ::isatty(STDERR_FILENO) != 1) {
-    writeTo(errors_,
-            TerminalText(text) + QStringLiteral("\nNo terminal to answer on: not confirmed (--yes "
-                                                "confirms).\n"));
+    writeTo(errors_, core::PlainLineBreaks(text) +
+                         QStringLiteral("\nNo terminal to answer on: not confirmed (--yes "
+                                        "confirms).\n"));
     return false;
   }
-  writeTo(errors_, TerminalText(text) + QStringLiteral(" [y/N] "));
+  writeTo(errors_, core::PlainLineBreaks(text) + QStringLiteral(" [y/N] "));
   QTextStream in(stdin);
   const QString answer = in.readLine().trimmed();
   return answer.startsWith(QLatin1Char('y'), Qt::CaseInsensitive);

@@ -64,7 +64,4 @@ class Terminal : public core::Reporter, public exporting::ExportView {
   QElapsedTimer sinceDraw_;
 };
 
-// The text of a message as a terminal shows it: its "\r\n" and "\r" line breaks as line feeds.
-QString TerminalText(const QString& message);
-
 }  // namespace tovantra::cli

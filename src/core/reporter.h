@@ -25,4 +25,10 @@ class Reporter {
   virtual bool AskRetry(const QString& text) = 0;
 };
 
+// A reporter's text as a box or a terminal shows it: "\r\n" and a lone "\r" become "\n".
+inline QString PlainLineBreaks(QString text) {
+  return text.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+      .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
 }  // namespace tovantra::core

@@ -27,16 +27,6 @@ namespace {
 
 using testing::FakeDialogs;
 
-TEST(DialogText, EveryCarriageReturnBreaksTheLine) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"File: a.pdf\r\nNot found", "File: a.pdf\nNot found"},
-      {"Unable to Delete:\r/tmp/x.DB", "Unable to Delete:\n/tmp/x.DB"},
-      {"Table open error @ P\r\n\r\n Check", "Table open error @ P\n\n Check"},
-      {"one\ntwo", "one\ntwo"},
-  };
-  for (const auto& [text, shown] : cases) EXPECT_EQ(DialogText(text), shown) << text;
-}
-
 TEST(LoginFrm, AcceptsATrimmedNameRefusesABlankOneAndCancelKeepsTheName) {
   TLoginFrm login;
   auto* edit = login.findChild<QLineEdit*>("edtUserName");

@@ -40,5 +40,16 @@ TEST(ReportFailure, TheLineIsLoggedBeforeTheBoxWaitsForTheUser) {
   TheDebugLog().Open(QString());
 }
 
+// What a box and a terminal make of a reporter's line breaks.
+TEST(PlainLineBreaks, EveryCarriageReturnBreaksTheLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"File: a.pdf\r\nNot found", "File: a.pdf\nNot found"},
+      {"Unable to Delete:\r/tmp/x.DB", "Unable to Delete:\n/tmp/x.DB"},
+      {"Table open error @ P\r\n\r\n Check", "Table open error @ P\n\n Check"},
+      {"one\ntwo", "one\ntwo"},
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(PlainLineBreaks(text), shown) << text;
+}
+
 }  // namespace
 }  // namespace tovantra::core
