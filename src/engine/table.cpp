@@ -137,7 +137,6 @@ void Table::reopen() {
     return;
   }
   if (state_ == State::Edit || state_ == State::Insert) cancel();
-  lessValid_ = false;
   rebuildView();
   state_ = State::Browse;
 }
