@@ -10,6 +10,12 @@ TOVANTRA_PACKAGES=(
   xvfb xauth x11-utils fonts-dejavu-core imagemagick poppler-utils
 )
 
+# The Windows build: the cross compiler, Qt's host tools (moc, rcc, uic) of the SDK's Qt
+# version, GoogleTest's source, Wine to run the programs and tests, NSIS and zip to package.
+TOVANTRA_WINDOWS_PACKAGES=(
+  g++-mingw-w64-x86-64-posix qt6-base-dev-tools googletest wine wine64 nsis zip
+)
+
 missing_packages() {
   local pkg
   for pkg in "$@"; do

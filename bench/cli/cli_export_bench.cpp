@@ -6,6 +6,10 @@
 // wait4).
 //
 // usage: bench_cli_export [SPACE] [RUNS]   (SPACE: a large sample space, written when missing)
+//
+// With TOVANTRA_WINDOWS_EXPORT_EXE naming the Windows build's tovantra-export.exe, the same open
+// + export also runs under Wine (through scripts/wine-run.sh, in a prefix of its own kept warm by
+// one Wine server), in the same run, for a figure beside the Linux one.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -16,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <map>
@@ -96,6 +101,11 @@ Run runProcess(const QString& program, const QStringList& arguments) {
   return run;
 }
 
+struct Variant {
+  const char* what;
+  QStringList arguments;
+};
+
 void writeSettings(const QString& path, const QString& inbox) {
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly)) std::exit(1);
@@ -104,6 +114,47 @@ void writeSettings(const QString& path, const QString& inbox) {
                             "[OPTIONS]\r\nINCMILELOG=1\r\nINCREFLOG=0\r\nMILEINDEX=0\r\n")
                  .arg(inbox)
                  .toUtf8());
+}
+
+bool runVariant(const QString& program, const char* what, const QStringList& arguments, int runs,
+                double baseline) {
+  for (int i = 0; i < runs; ++i) {
+    const Run run = runProcess(program, arguments);
+    if (run.exitCode != 0) {
+      std::fprintf(stderr, "bench_cli_export: %s exited %d\n", what, run.exitCode);
+      return false;
+    }
+    std::printf("%-27s %9.1f ms  %6.2f x baseline  peak memory %6.1f MiB\n", what, run.ms,
+                run.ms / baseline, run.peakMiB);
+  }
+  return true;
+}
+
+// The Windows build beside the settings of the Linux one, run through the repository's Wine
+// runner. The first run, which makes the prefix, is not counted.
+bool runUnderWine(const QString& exe, const QString& linuxFolder, const QString& prefix,
+                  const Variant& variant, int runs, double baseline) {
+  const QString folder = linuxFolder + "-windows";
+  QDir().mkpath(folder);
+  const QString program = folder + "/tovantra-export.exe";
+  QFile::copy(exe, program);
+  QFile::copy(linuxFolder + "/toVANTRA.INI", folder + "/toVANTRA.INI");
+  qputenv("WINEPREFIX", QFile::encodeName(prefix));
+  qputenv("WINEDEBUG", "-all");
+  qputenv("WINEDLLOVERRIDES", "mscoree,mshtml=");
+  QProcess server;
+  server.start(QStringLiteral("wineserver"), {QStringLiteral("-p")});
+  const QString runner = QStringLiteral(TOVANTRA_WINE_RUN);
+  const QStringList arguments = QStringList{program} + variant.arguments;
+  const Run first = runProcess(runner, arguments);
+  std::printf("under Wine (first run, making the prefix: %.1f ms, not counted)\n", first.ms);
+  const std::string what = std::string(variant.what) + " (Wine)";
+  const bool ok = first.exitCode == 0 && runVariant(runner, what.c_str(), arguments, runs, baseline);
+  if (first.exitCode != 0)
+    std::fprintf(stderr, "bench_cli_export: under Wine exited %d\n", first.exitCode);
+  QProcess::execute(QStringLiteral("wineserver"), {QStringLiteral("-k")});
+  server.waitForFinished(10000);
+  return ok;
 }
 
 }  // namespace
@@ -138,10 +189,6 @@ int main(int argc, char** argv) {
   const QStringList common = {QStringLiteral("--space"),   space,
                               QStringLiteral("--project"), QString::fromLatin1(kProjectTitle),
                               QStringLiteral("--phase"),   phase.name};
-  struct Variant {
-    const char* what;
-    QStringList arguments;
-  };
   // The start of a run and the phase list without the staging, for scale; then the whole job
   // without and with the write-back.
   const Variant variants[] = {
@@ -153,15 +200,12 @@ int main(int argc, char** argv) {
       {"open + export + write-back", common + QStringList{QStringLiteral("--yes")}},
   };
   for (const Variant& v : variants) {
-    for (int i = 0; i < runs; ++i) {
-      const Run run = runProcess(program, v.arguments);
-      if (run.exitCode != 0) {
-        std::fprintf(stderr, "bench_cli_export: %s exited %d\n", v.what, run.exitCode);
-        return 1;
-      }
-      std::printf("%-27s %9.1f ms  %6.2f x baseline  peak memory %6.1f MiB\n", v.what, run.ms,
-                  run.ms / baseline, run.peakMiB);
-    }
+    if (!runVariant(program, v.what, v.arguments, runs, baseline)) return 1;
   }
+  const QString windowsExe = qEnvironmentVariable("TOVANTRA_WINDOWS_EXPORT_EXE");
+  if (!windowsExe.isEmpty() &&
+      !runUnderWine(windowsExe, programFolder, tmp.filePath("prefix"), variants[1], runs,
+                    baseline))
+    return 1;
   return 0;
 }

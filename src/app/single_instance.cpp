@@ -1,10 +1,11 @@
 #include "app/single_instance.h"
 
-#include <unistd.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+
+#include "platform/folders.h"
 
 namespace tovantra::app {
 
@@ -18,7 +19,7 @@ SingleInstance::SingleInstance(const QString& key, QObject* parent)
 SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::KeyFor(const QString& executableFile) {
-  return QFileInfo(executableFile).completeBaseName() + "-" + QString::number(::getuid());
+  return QFileInfo(executableFile).completeBaseName() + "-" + platform::currentUserKey();
 }
 
 bool SingleInstance::TryBecomeFirst() {

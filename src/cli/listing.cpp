@@ -6,6 +6,7 @@
 
 #include "core/settings.h"
 #include "environment/project_catalogue.h"
+#include "platform/console.h"
 #include "staging/phase_views.h"
 
 namespace tovantra::cli {
@@ -13,8 +14,7 @@ namespace tovantra::cli {
 namespace {
 
 void printLine(const QStringList& values) {
-  std::fputs((values.join(QLatin1Char('\t')) + QLatin1Char('\n')).toLocal8Bit().constData(),
-             stdout);
+  platform::writeText(stdout, values.join(QLatin1Char('\t')) + QLatin1Char('\n'));
 }
 
 QString isoDate(const QDateTime& moment, const char* format) {

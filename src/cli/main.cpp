@@ -9,16 +9,13 @@
 #include "cli/listing.h"
 #include "core/debug_log.h"
 #include "engine/types/late_errors.h"
+#include "platform/console.h"
 #include "platform/malloc_tuning.h"
 #include "platform/version.h"
 
 namespace {
 
 using namespace tovantra;
-
-void print(FILE* stream, const QString& text) {
-  std::fputs(text.toLocal8Bit().constData(), stream);
-}
 
 cli::ExitCode run(const cli::Options& options) {
   cli::CommandContext context(options);
@@ -44,16 +41,17 @@ int main(int argc, char* argv[]) {
 
   const cli::ParsedArguments parsed = cli::ParseArguments(QCoreApplication::arguments().mid(1));
   if (const QString* error = std::get_if<QString>(&parsed)) {
-    print(stderr, "tovantra-export: " + *error + "\n(tovantra-export --help lists the options)\n");
+    platform::writeText(
+        stderr, "tovantra-export: " + *error + "\n(tovantra-export --help lists the options)\n");
     return cli::kUsageError;
   }
   const cli::Options& options = std::get<cli::Options>(parsed);
   if (options.mode == cli::Mode::Help) {
-    print(stdout, cli::HelpText());
+    platform::writeText(stdout, cli::HelpText());
     return cli::kExported;
   }
   if (options.mode == cli::Mode::Version) {
-    print(stdout, "tovantra-export " + platform::programVersion().FileVersion + "\n");
+    platform::writeText(stdout, "tovantra-export " + platform::programVersion().FileVersion + "\n");
     return cli::kExported;
   }
   const cli::ExitCode code = run(options);

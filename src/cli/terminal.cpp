@@ -1,10 +1,9 @@
 #include "cli/terminal.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <QTextStream>
 #include <cstdio>
+
+#include "platform/console.h"
 
 namespace tovantra::cli {
 
@@ -12,17 +11,6 @@ namespace {
 
 constexpr qint64 kDrawIntervalMs = 100;
 constexpr int kBarWidth = 30;
-
-int terminalColumns(FILE* stream) {
-  winsize size{};
-  if (::ioctl(::fileno(stream), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-  return 80;
-}
-
-void writeTo(FILE* stream, const QString& text) {
-  std::fputs(text.toLocal8Bit().constData(), stream);
-  std::fflush(stream);
-}
 
 QString bar(int position, int minimum, int maximum) {
   const int span = maximum - minimum;
@@ -34,7 +22,7 @@ QString bar(int position, int minimum, int maximum) {
 
 }  // namespace
 
-Terminal::Terminal(bool assumeYes) : Terminal(assumeYes, stderr, ::isatty(STDERR_FILENO) == 1) {}
+Terminal::Terminal(bool assumeYes) : Terminal(assumeYes, stderr, platform::isTerminal(stderr)) {}
 
 Terminal::Terminal(bool assumeYes, FILE* errors, bool showProgress)
     : assumeYes_(assumeYes), errors_(errors), progressShown_(showProgress) {
@@ -61,14 +49,16 @@ void Terminal::EndExport() {
 
 void Terminal::EndProgress() {
   if (!drawn_) return;
-  writeTo(errors_, QLatin1Char('\r') + QString(terminalColumns(errors_) - 1, QLatin1Char(' ')) +
-                       QLatin1Char('\r'));
+  platform::writeText(errors_,
+                      QLatin1Char('\r') +
+                          QString(platform::terminalColumns(errors_) - 1, QLatin1Char(' ')) +
+                          QLatin1Char('\r'));
   drawn_ = false;
 }
 
 void Terminal::Summary(const QString& text) {
   EndProgress();
-  if (::isatty(STDOUT_FILENO) == 1) writeTo(stdout, text + QLatin1Char('\n'));
+  if (platform::isTerminal(stdout)) platform::writeText(stdout, text + QLatin1Char('\n'));
 }
 
 void Terminal::ShowPanelText(int panel, const QString& text) {
@@ -104,16 +94,16 @@ void Terminal::Draw(bool force) {
   QString counts;
   if (maximum_ > minimum_) counts = QStringLiteral(" %1/%2").arg(position_).arg(maximum_);
   const QString tail = QLatin1Char(' ') + bar(position_, minimum_, maximum_) + counts;
-  const int room = qMax(0, terminalColumns(errors_) - 1 - int(tail.size()));
+  const int room = qMax(0, platform::terminalColumns(errors_) - 1 - int(tail.size()));
   QString step = step_.left(room);
   step += QString(room - step.size(), QLatin1Char(' '));
-  writeTo(errors_, QLatin1Char('\r') + step + tail);
+  platform::writeText(errors_, QLatin1Char('\r') + step + tail);
   drawn_ = true;
 }
 
 void Terminal::Message(const QString& text) {
   EndProgress();
-  writeTo(errors_, core::PlainLineBreaks(text) + QLatin1Char('\n'));
+  platform::writeText(errors_, core::PlainLineBreaks(text) + QLatin1Char('\n'));
 }
 
 void Terminal::Warning(const QString& text) {
@@ -123,13 +113,14 @@ void Terminal::Warning(const QString& text) {
 bool Terminal::AskYesNo(const QString& text) {
   EndProgress();
   if (assumeYes_) return true;
-  if (::isatty(STDIN_FILENO) != 1 || ::isatty(STDERR_FILENO) != 1) {
-    writeTo(errors_, core::PlainLineBreaks(text) +
-                         QStringLiteral("\nNo terminal to answer on: not confirmed (--yes "
-                                        "confirms).\n"));
+  if (!platform::isTerminal(stdin) || !platform::isTerminal(stderr)) {
+    platform::writeText(errors_,
+                        core::PlainLineBreaks(text) +
+                            QStringLiteral("\nNo terminal to answer on: not confirmed (--yes "
+                                           "confirms).\n"));
     return false;
   }
-  writeTo(errors_, core::PlainLineBreaks(text) + QStringLiteral(" [y/N] "));
+  platform::writeText(errors_, core::PlainLineBreaks(text) + QStringLiteral(" [y/N] "));
   QTextStream in(stdin);
   const QString answer = in.readLine().trimmed();
   return answer.startsWith(QLatin1Char('y'), Qt::CaseInsensitive);

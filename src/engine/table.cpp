@@ -17,8 +17,6 @@
 #include <algorithm>
 #include <functional>
 
-#include <sys/file.h>
-
 namespace tovantra::engine {
 
 Table::Table(Session& session) : session_(session) {}
@@ -59,11 +57,10 @@ bool Table::exists() {
 }
 
 void Table::lockFile() {
-  lock_ = std::make_unique<QFile>(path_);
+  lock_ = std::make_unique<platform::NativeFile>();
   const bool busyHere = session_.tableInUse(path_, this);
-  const bool opened = lock_->open(QIODevice::ReadOnly);
-  const int mode = (exclusive_ ? LOCK_EX : LOCK_SH) | LOCK_NB;
-  if (!opened || (exclusive_ && busyHere) || ::flock(lock_->handle(), mode) != 0) {
+  const bool opened = lock_->open(path_, platform::NativeFile::Mode::ReadOnly);
+  if (!opened || (exclusive_ && busyHere) || !lock_->tryLockWhole(exclusive_)) {
     lock_.reset();
     if (!opened)
       throw EngineError(QStringLiteral("Cannot open table %1").arg(path_), {ErrorCode::kIoError});

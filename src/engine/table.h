@@ -3,6 +3,7 @@
 #include "engine/paradox/index_defs.h"
 #include "engine/types/dataset.h"
 #include "engine/types/table_index.h"
+#include "platform/native_file.h"
 
 #include <QHash>
 #include <QString>
@@ -10,8 +11,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-class QFile;
 
 namespace tovantra::engine {
 
@@ -132,7 +131,7 @@ class Table : public Dataset {
   int keyFieldCount_ = 0;
   int tableLevel_ = 7;
   std::vector<TableIndex> secondary_;
-  std::unique_ptr<QFile> lock_;
+  std::unique_ptr<platform::NativeFile> lock_;
   std::unique_ptr<ParadoxTable> file_;  // the file as last read, for in-place updates
   QHash<QString, int> keys_;            // key text -> row, built when first needed
   bool keysBuilt_ = false;

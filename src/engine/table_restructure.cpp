@@ -8,11 +8,10 @@
 #include "engine/session.h"
 #include "engine/sql/mirror_cache.h"
 #include "engine/types/engine_error.h"
+#include "platform/native_file.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-#include <sys/file.h>
 
 namespace tovantra::engine {
 
@@ -53,15 +52,15 @@ TableStructure describe(const ParadoxTable& file) {
 // Holds the table to itself while its family is replaced, against other programs too.
 class ExclusiveUse {
  public:
-  ExclusiveUse(Session& session, const QString& path) : file_(path) {
-    if (session.tableInUse(path, nullptr) || !file_.open(QIODevice::ReadOnly) ||
-        ::flock(file_.handle(), LOCK_EX | LOCK_NB) != 0)
+  ExclusiveUse(Session& session, const QString& path) {
+    if (session.tableInUse(path, nullptr) ||
+        !file_.open(path, platform::NativeFile::Mode::ReadOnly) || !file_.tryLockWhole(true))
       throw EngineError(QStringLiteral("Table is busy: %1 is open").arg(QFileInfo(path).fileName()),
                         {ErrorCode::kTableInUse});
   }
 
  private:
-  QFile file_;  // closing it releases the lock
+  platform::NativeFile file_;  // closing it releases the lock
 };
 
 void checkPlan(const RestructurePlan& plan, const TableSchema& old, const QString& table) {

@@ -39,6 +39,9 @@ bool forcePrivateFolder(const QString& path);
 
 // The current user's login name; the numeric user id when the name is unknown.
 QString loginName();
+// A text that tells this user from the others on the machine, for names of per-user objects such
+// as the single-instance lock: the user id on Linux, the login name on Windows.
+QString currentUserKey();
 
 // The user's configuration folder: XDG_CONFIG_HOME, else ~/.config; empty when neither is set.
 QString userConfigFolder(const EnvLookup& env);

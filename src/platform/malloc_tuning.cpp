@@ -4,7 +4,9 @@
 #include <cstring>
 #include <string>
 
+#ifdef __linux__
 #include <unistd.h>
+#endif
 
 namespace tovantra::platform {
 

@@ -4,15 +4,8 @@
 #include <QLocale>
 
 #include "platform/local_time.h"
-#include "platform/version_constants.h"
 
 namespace tovantra::platform {
-
-VersionInfo programVersion() {
-  using namespace version;
-  return VersionInfo{kProductName,    kFileDescription, kComments,      kFileVersion,
-                     kProductVersion, kCompanyName,     kLegalCopyright};
-}
 
 QDateTime compiledTime(const QString& executableFile) {
   return QFileInfo(executableFile).lastModified();

@@ -32,7 +32,16 @@ QString lastScreenLine(const QByteArray& out) {
   return line;
 }
 
-TEST(CliTerminal, EveryEndLeavesTheCursorOnAnEmptyLine) {
+class CliTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a pseudo-terminal, which Windows lacks; its console is tried by hand";
+#endif
+  }
+};
+
+TEST_F(CliTerminal, EveryEndLeavesTheCursorOnAnEmptyLine) {
   struct Case {
     const char* name;
     QStringList more;
@@ -55,7 +64,7 @@ TEST(CliTerminal, EveryEndLeavesTheCursorOnAnEmptyLine) {
   }
 }
 
-TEST(CliTerminal, ShowsTheStagingStepsTheItemLinesAndOneSummaryLine) {
+TEST_F(CliTerminal, ShowsTheStagingStepsTheItemLinesAndOneSummaryLine) {
   CommandRunner runner;
   const CommandResult r = runner.RunOnTerminal(
       ExportArgs(kClinic, kPhase, {QStringLiteral("--write-back"), QStringLiteral("none")}), {});
@@ -77,7 +86,7 @@ TEST(CliTerminal, ShowsTheStagingStepsTheItemLinesAndOneSummaryLine) {
   EXPECT_TRUE(out.trimmed().endsWith(summary)) << out.toStdString();
 }
 
-TEST(CliTerminal, TheWriteBackIsAskedAndTheAnswerDecides) {
+TEST_F(CliTerminal, TheWriteBackIsAskedAndTheAnswerDecides) {
   struct Case {
     QByteArray answer;
     int exitCode;

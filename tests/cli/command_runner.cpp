@@ -2,13 +2,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <vector>
 
@@ -19,9 +22,13 @@ namespace tovantra::clitest {
 CommandRunner::CommandRunner() {
   QDir().mkpath(ProgramFolder());
   QDir().mkpath(root_.filePath(QStringLiteral("tmp")));
-  const QString copy = ProgramFolder() + "/tovantra-export";
+  const QString copy = Executable();
   if (!QFile::copy(QStringLiteral(TOVANTRA_EXPORT_EXE), copy))
     ADD_FAILURE() << "cannot copy " << TOVANTRA_EXPORT_EXE;
+}
+
+QString CommandRunner::Executable() const {
+  return ProgramFolder() + "/" + QFileInfo(QStringLiteral(TOVANTRA_EXPORT_EXE)).fileName();
 }
 
 QString CommandRunner::Space() {
@@ -68,7 +75,7 @@ CommandResult CommandRunner::Run(QStringList arguments) {
   QProcess process;
   process.setProcessEnvironment(env);
   process.setWorkingDirectory(root_.path());
-  process.start(ProgramFolder() + "/tovantra-export", arguments);
+  process.start(Executable(), arguments);
   CommandResult result;
   if (!process.waitForFinished(600000)) {
     ADD_FAILURE() << "tovantra-export did not finish: " << process.errorString().toStdString();
@@ -83,8 +90,14 @@ CommandResult CommandRunner::Run(QStringList arguments) {
 }
 
 CommandResult CommandRunner::RunOnTerminal(QStringList arguments, const QByteArray& answer) {
+#ifdef _WIN32
+  ADD_FAILURE() << "no pseudo-terminal on Windows";
+  (void)arguments;
+  (void)answer;
+  return {};
+#else
   arguments = CompleteArguments(arguments);
-  std::vector<QByteArray> args{QFile::encodeName(ProgramFolder() + "/tovantra-export")};
+  std::vector<QByteArray> args{QFile::encodeName(Executable())};
   for (const QString& a : arguments) args.push_back(a.toLocal8Bit());
   std::vector<QByteArray> vars;
   for (const QString& v : Environment().toStringList()) vars.push_back(v.toLocal8Bit());
@@ -122,6 +135,7 @@ CommandResult CommandRunner::RunOnTerminal(QStringList arguments, const QByteArr
   ::waitpid(child, &status, 0);
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+#endif
 }
 
 QByteArray ReadBytes(const QString& path) {

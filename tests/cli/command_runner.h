@@ -26,6 +26,8 @@ class CommandRunner {
   QString Space();
   QString ProjectFolder(const QString& shortName) { return Space() + "/Projects/" + shortName; }
   QString ProgramFolder() const { return root_.filePath(QStringLiteral("program")); }
+  // The copy of the command in the program folder (tovantra-export.exe on Windows).
+  QString Executable() const;
   QString Inbox() const { return root_.filePath(QStringLiteral("inbox")); }
   QString Root() const { return root_.path(); }
   // The settings file beside the copied executable.

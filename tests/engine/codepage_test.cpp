@@ -68,9 +68,9 @@ TEST(CodePages, UnknownPageReadsAsciiAndNamesItselfOtherwise) {
 }
 
 TEST(CodePages, MissingConverterIsNamedRatherThanReadAsLatin1) {
-  const CodePage page(1252, "TOVANTRA-NO-SUCH-CONVERTER");
+  const CodePage page(1252, false);
   EXPECT_EQ(page.decode("cafe", 4), QStringLiteral("cafe"));
   const std::string message = errorOf([&] { page.decode("caf\xe9", 4); });
-  EXPECT_NE(message.find("TOVANTRA-NO-SUCH-CONVERTER"), std::string::npos) << message;
+  EXPECT_NE(message.find("no converter for code page 1252 (CP1252)"), std::string::npos) << message;
   EXPECT_NE(errorOf([&] { page.encode(QStringLiteral("café")); }), "");
 }

@@ -5,7 +5,9 @@
 #include "staging/open_project.h"
 #include "staging_fixture.h"
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <QDir>
 #include <QFile>
@@ -53,7 +55,11 @@ TEST_F(DriverTest, DeleteFileListDeletesTheNamedFilesAndPassesOverMissingOnes) {
 
 TEST_F(DriverTest, DeleteFileListWarnsWhenAFileCannotBeMadeWritable) {
   // A file of another owner: only the superuser may make it writable.
+#ifdef _WIN32
+  GTEST_SKIP() << "built on a link to a file of another Linux user";
+#else
   if (::geteuid() == 0) GTEST_SKIP() << "the superuser may make any file writable";
+#endif
   const QString locked = QDir(stagingFolder()).filePath("locked.DB");
   ASSERT_TRUE(QFile::link("/etc/passwd", locked));
   touch(QDir(stagingFolder()).filePath("b.DB"), true);

@@ -5,9 +5,8 @@
 #include <QHash>
 #include <QtGlobal>
 
-#include <iconv.h>
+#include "platform/code_page_text.h"
 
-#include <cerrno>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -22,72 +21,7 @@ struct CodePage::Reverse {
 namespace {
 
 // HP Roman-8 has no DOS or Windows number; tables that use it store 0 and name the driver.
-constexpr int kRoman8Pseudo = -8;
-
-const char* iconvNameFor(int codePage) {
-  switch (codePage) {
-    case 437:
-      return "CP437";
-    case 737:
-      return "CP737";
-    case 850:
-      return "CP850";
-    case 852:
-      return "CP852";
-    case 855:
-      return "CP855";
-    case 857:
-      return "CP857";
-    case 860:
-      return "CP860";
-    case 861:
-      return "CP861";
-    case 862:
-      return "CP862";
-    case 863:
-      return "CP863";
-    case 864:
-      return "CP864";
-    case 865:
-      return "CP865";
-    case 866:
-      return "CP866";
-    case 869:
-      return "CP869";
-    case 874:
-      return "CP874";
-    case 932:
-      return "CP932";
-    case 936:
-      return "GBK";
-    case 949:
-      return "CP949";
-    case 950:
-      return "BIG5";
-    case 1250:
-      return "CP1250";
-    case 1251:
-      return "CP1251";
-    case 1252:
-      return "CP1252";
-    case 1253:
-      return "CP1253";
-    case 1254:
-      return "CP1254";
-    case 1255:
-      return "CP1255";
-    case 1256:
-      return "CP1256";
-    case 1257:
-      return "CP1257";
-    case 1258:
-      return "CP1258";
-    case kRoman8Pseudo:
-      return "HP-ROMAN8";
-    default:
-      return nullptr;
-  }
-}
+constexpr int kRoman8Pseudo = platform::kHpRoman8;
 
 // Tables of file version 3 store no code page; the DOS page of the machine that made them was
 // almost always 437. A few language drivers also imply a page when the header holds 0.
@@ -98,31 +32,6 @@ int pageForSortOrder(const QString& sortOrder) {
   if (s == QLatin1String("INTL850")) return 850;
   if (s.startsWith(QLatin1String("NORDAN"))) return 865;
   return 437;
-}
-
-// Decodes one byte sequence with iconv into UTF-16; invalid input becomes U+FFFD.
-QString iconvDecode(const QByteArray& name, const char* data, int len) {
-  iconv_t cd = iconv_open("UTF-16LE", name.constData());
-  if (cd == iconv_t(-1)) return QString::fromLatin1(data, len);
-  QString out;
-  std::string buffer(std::size_t(len) * 4 + 16, '\0');
-  char* in = const_cast<char*>(data);
-  std::size_t inLeft = std::size_t(len);
-  while (inLeft > 0) {
-    char* outPtr = buffer.data();
-    std::size_t outLeft = buffer.size();
-    const std::size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-    out += QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer.data()),
-                              qsizetype((buffer.size() - outLeft) / 2));
-    if (rc == std::size_t(-1) && inLeft > 0) {
-      if (errno == E2BIG) continue;
-      out += QChar(0xFFFD);  // undecodable byte: skip it and go on
-      ++in;
-      --inLeft;
-    }
-  }
-  iconv_close(cd);
-  return out;
 }
 
 // Eight bytes at a time: most text in real tables is plain ASCII.
@@ -144,32 +53,25 @@ int textLength(const char* data, int len) {
   return nul ? int(static_cast<const char*>(nul) - data) : std::max(len, 0);
 }
 
-bool converterExists(const QByteArray& name) {
-  iconv_t cd = iconv_open("UTF-16LE", name.constData());
-  if (cd == iconv_t(-1)) return false;
-  iconv_close(cd);
-  return true;
-}
-
 }  // namespace
 
-CodePage::CodePage(int number, const char* iconvName)
-    : number_(number), iconvName_(iconvName), fromUnicode_(std::make_unique<Reverse>()) {
-  if (!iconvName) {
+CodePage::CodePage(int number, bool convertible)
+    : number_(number), fromUnicode_(std::make_unique<Reverse>()) {
+  if (platform::codePageName(number).isEmpty()) {
     becomeAsciiOnly(QStringLiteral("code page %1 is unknown").arg(number));
     return;
   }
-  if (!converterExists(iconvName_)) {
+  if (!convertible) {
     becomeAsciiOnly(QStringLiteral("this system has no converter for code page %1 (%2)")
                         .arg(number)
-                        .arg(QLatin1String(iconvName_)));
+                        .arg(platform::codePageName(number)));
     return;
   }
   singleByte_ = !(number == 932 || number == 936 || number == 949 || number == 950);
   if (!singleByte_) return;
   for (int b = 0; b < 256; ++b) {
     const char byte = char(b);
-    const QString s = b == 0 ? QString(QChar(0)) : iconvDecode(iconvName_, &byte, 1);
+    const QString s = b == 0 ? QString(QChar(0)) : platform::decodeCodePage(number, &byte, 1);
     toUnicode_[std::size_t(b)] = s.size() == 1 ? s.at(0).unicode() : char16_t(0xFFFD);
     if (toUnicode_[std::size_t(b)] != 0xFFFD)
       fromUnicode_->map.insert(toUnicode_[std::size_t(b)], byte);
@@ -213,10 +115,9 @@ const CodePage& CodePage::forNumber(int codePage) {
   if (last && lastNumber == codePage) return *last;
   static std::mutex mutex;
   static std::map<int, std::unique_ptr<CodePage>> pages;
-  const char* name = iconvNameFor(codePage);
   std::lock_guard lock(mutex);
   auto& slot = pages[codePage];
-  if (!slot) slot = std::make_unique<CodePage>(codePage, name);
+  if (!slot) slot = std::make_unique<CodePage>(codePage, platform::codePageConvertible(codePage));
   lastNumber = codePage;
   last = slot.get();
   return *slot;
@@ -280,37 +181,11 @@ int CodePage::encodedLength(const QString& text) const {
 }
 
 QString CodePage::decodeMultiByte(const char* data, int len) const {
-  return iconvDecode(iconvName_, data, len);
+  return platform::decodeCodePage(number_, data, len);
 }
 
 QByteArray CodePage::encodeMultiByte(const QString& text, bool* lossless) const {
-  bool exact = true;
-  QByteArray out;
-  iconv_t cd = iconv_open(iconvName_.constData(), "UTF-16LE");
-  if (cd == iconv_t(-1)) {
-    if (lossless) *lossless = false;
-    return text.toLatin1();
-  }
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    // Character by character, so that one that the page lacks becomes '?' on its own.
-    const qsizetype units = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-    char* in = reinterpret_cast<char*>(const_cast<QChar*>(text.constData() + i));
-    std::size_t inLeft = std::size_t(units) * 2;
-    char buf[16];
-    char* outPtr = buf;
-    std::size_t outLeft = sizeof buf;
-    if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == std::size_t(-1)) {
-      out += '?';
-      exact = false;
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    } else {
-      out.append(buf, qsizetype(sizeof buf - outLeft));
-    }
-    i += units - 1;
-  }
-  iconv_close(cd);
-  if (lossless) *lossless = exact;
-  return out;
+  return platform::encodeCodePage(number_, text, lossless);
 }
 
 }  // namespace tovantra::engine

@@ -10,7 +10,7 @@ namespace tovantra::engine {
 
 // Text conversion for one Paradox code page (the DOS or Windows code page stored in the table
 // header). Single-byte pages decode through a 256-entry table built once; multi-byte pages (936 and
-// the other East Asian ones) go through iconv.
+// the other East Asian ones) go through the system's converter each time.
 class CodePage {
  public:
   // Shared converter for `codePage`; 0 takes the page that the sort order implies. A page this
@@ -41,8 +41,9 @@ class CodePage {
   // The number of bytes encode() gives for `text`.
   int encodedLength(const QString& text) const;
 
-  // `iconvName` null: a page this program does not know.
-  CodePage(int number, const char* iconvName);
+  // `convertible`: whether the system has a converter for the page (tests say no to see how a
+  // page without one behaves).
+  CodePage(int number, bool convertible);
   ~CodePage();
 
  private:
@@ -54,7 +55,6 @@ class CodePage {
   [[noreturn]] void refuseBytes(const char* data, int len) const;
 
   int number_;
-  QByteArray iconvName_;
   QString unusable_;
   bool singleByte_ = true;
   bool asciiIdentity_ = false;  // bytes below 0x80 are ASCII: plain text decodes in bulk

@@ -7,38 +7,11 @@
 #include <QFileInfo>
 #include <QHash>
 
-#include <cerrno>
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "platform/native_file.h"
 
 namespace tovantra::engine {
 
 namespace {
-
-// Whether another process holds a byte-range lock anywhere in the file. Open-file-description
-// locks see every other holder, also one in this process; where the kernel lacks them the
-// classic query sees other processes only.
-bool lockedByAnother(const QString& path) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct flock query {};
-  query.l_type = F_WRLCK;
-  query.l_whence = SEEK_SET;
-  query.l_start = 0;
-  query.l_len = 0;  // to the end of any file size
-  int rc = -1;
-#ifdef F_OFD_GETLK
-  rc = ::fcntl(fd, F_OFD_GETLK, &query);
-#endif
-  if (rc != 0) {
-    query.l_type = F_WRLCK;
-    query.l_pid = 0;
-    rc = ::fcntl(fd, F_GETLK, &query);
-  }
-  ::close(fd);
-  return rc == 0 && query.l_type != F_UNLCK;
-}
 
 // The folder's lock-related files by upper-case name, from one listing.
 QHash<QString, QString> controlFiles(const QString& folder) {
@@ -84,7 +57,7 @@ void ensureNoLiveUse(const QString& dbPath) {
   const QString candidates[] = {files.value(QStringLiteral("PDOXUSRS.LCK")),
                                 files.value(QStringLiteral("PARADOX.LCK")), dbPath};
   for (const QString& path : candidates)
-    if (!path.isEmpty() && lockedByAnother(path)) refuse(dbPath, path);
+    if (!path.isEmpty() && platform::rangeLockedByAnother(path)) refuse(dbPath, path);
 }
 
 }  // namespace tovantra::engine

@@ -2,19 +2,11 @@
 
 #include "engine/types/engine_error.h"
 
-#include <QFile>
-
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace tovantra::engine {
 
 namespace {
+
+using platform::SystemError;
 
 StoreFaultHook& faultHook() {
   static StoreFaultHook hook;
@@ -25,27 +17,14 @@ StoreFault faultFor(StoreOp op, const QString& path) {
   const StoreFaultHook& hook = faultHook();
   if (!hook) return StoreFault::None;
   const StoreFault fault = hook(op, path);
-  if (fault == StoreFault::Kill) ::kill(::getpid(), SIGKILL);
+  if (fault == StoreFault::Kill) platform::killCurrentProcess();
   return fault;
 }
 
-[[noreturn]] void ioError(const QString& what, const QString& path, int error) {
-  throw EngineError(
-      QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(error))),
-      {ErrorCode::kIoError});
-}
-
-QByteArray nativePath(const QString& path) {
-  return QFile::encodeName(path);
-}
-
-// Runs a system call again when a signal interrupted it.
-template <typename F>
-auto retried(F&& call) {
-  decltype(call()) result;
-  do result = call();
-  while (result < 0 && errno == EINTR);
-  return result;
+[[noreturn]] void ioError(const QString& what, const QString& path, SystemError error) {
+  QString reason = platform::errorText(error);
+  if (platform::isHeldOpenError(error)) reason += QStringLiteral(" (another program has it open)");
+  throw EngineError(QStringLiteral("%1 %2: %3").arg(what, path, reason), {ErrorCode::kIoError});
 }
 
 }  // namespace
@@ -55,36 +34,29 @@ void setStoreFaultHook(StoreFaultHook hook) {
 }
 
 StoreFile::StoreFile(const QString& path, Mode mode) : path_(path) {
-  if (faultFor(StoreOp::Open, path) != StoreFault::None) fail("Cannot open", EIO);
-  const int flags = mode == Mode::Create ? O_RDWR | O_CREAT | O_TRUNC : O_RDWR;
-  fd_ = retried([&] { return ::open(nativePath(path).constData(), flags | O_CLOEXEC, 0666); });
-  if (fd_ < 0) fail("Cannot open", errno);
+  if (faultFor(StoreOp::Open, path) != StoreFault::None)
+    fail("Cannot open", platform::ioFailureError());
+  const auto nativeMode = mode == Mode::Create ? platform::NativeFile::Mode::Create
+                                               : platform::NativeFile::Mode::Update;
+  if (!file_.open(path, nativeMode)) fail("Cannot open");
 }
 
-StoreFile::~StoreFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
+StoreFile::~StoreFile() = default;
 
-void StoreFile::fail(const char* what, int error) const {
+void StoreFile::fail(const char* what, SystemError error) const {
   ioError(QString::fromLatin1(what), path_, error);
 }
 
 qint64 StoreFile::size() const {
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0) fail("Cannot read the size of", errno);
-  return st.st_size;
+  const qint64 size = file_.size();
+  if (size < 0) fail("Cannot read the size of");
+  return size;
 }
 
 QByteArray StoreFile::readAt(qint64 offset, qint64 length) const {
   QByteArray out(length, '\0');
-  qint64 done = 0;
-  while (done < length) {
-    const auto n = retried(
-        [&] { return ::pread(fd_, out.data() + done, size_t(length - done), offset + done); });
-    if (n < 0) fail("Cannot read", errno);
-    if (n == 0) break;
-    done += n;
-  }
+  const qint64 done = file_.readAt(offset, out.data(), length);
+  if (done < 0) fail("Cannot read");
   out.truncate(done);
   return out;
 }
@@ -92,64 +64,50 @@ QByteArray StoreFile::readAt(qint64 offset, qint64 length) const {
 void StoreFile::writeAt(qint64 offset, const char* data, qint64 length) {
   const StoreFault fault = faultFor(StoreOp::Write, path_);
   if (fault == StoreFault::ShortWrite && length > 1) {
-    const qint64 half = length / 2;
-    if (::pwrite(fd_, data, size_t(half), offset) < 0) fail("Cannot write to", errno);
+    if (!file_.writeAt(offset, data, length / 2)) fail("Cannot write to");
   }
   if (fault != StoreFault::None)
-    fail("Cannot write to", fault == StoreFault::ShortWrite ? ENOSPC : EIO);
-  qint64 done = 0;
-  while (done < length) {
-    const auto n =
-        retried([&] { return ::pwrite(fd_, data + done, size_t(length - done), offset + done); });
-    if (n <= 0) fail("Cannot write to", n < 0 ? errno : ENOSPC);
-    done += n;
-  }
+    fail("Cannot write to",
+         fault == StoreFault::ShortWrite ? platform::diskFullError() : platform::ioFailureError());
+  if (!file_.writeAt(offset, data, length)) fail("Cannot write to");
 }
 
 void StoreFile::truncate(qint64 size) {
-  if (faultFor(StoreOp::Truncate, path_) != StoreFault::None) fail("Cannot resize", EIO);
-  if (retried([&] { return ::ftruncate(fd_, size); }) != 0) fail("Cannot resize", errno);
+  if (faultFor(StoreOp::Truncate, path_) != StoreFault::None)
+    fail("Cannot resize", platform::ioFailureError());
+  if (!file_.truncate(size)) fail("Cannot resize");
 }
 
 void StoreFile::sync() {
-  if (faultFor(StoreOp::Sync, path_) != StoreFault::None) fail("Cannot save", EIO);
-  if (retried([&] { return ::fsync(fd_); }) != 0) fail("Cannot save", errno);
+  if (faultFor(StoreOp::Sync, path_) != StoreFault::None)
+    fail("Cannot save", platform::ioFailureError());
+  if (!file_.sync()) fail("Cannot save");
 }
 
 void StoreFile::close() {
-  if (fd_ < 0) return;
-  const int fd = fd_;
-  fd_ = -1;
-  // Delayed write errors of network file systems show up here.
-  if (::close(fd) != 0 && errno != EINTR) fail("Cannot close", errno);
+  if (!file_.close()) fail("Cannot close");
 }
 
 void renameStoreFile(const QString& from, const QString& to) {
   if (faultFor(StoreOp::Rename, from) != StoreFault::None)
-    ioError(QStringLiteral("Cannot rename"), from, EIO);
-  if (::rename(nativePath(from).constData(), nativePath(to).constData()) != 0)
-    ioError(QStringLiteral("Cannot rename %1 to").arg(from), to, errno);
+    ioError(QStringLiteral("Cannot rename"), from, platform::ioFailureError());
+  SystemError error = 0;
+  if (!platform::replaceFile(from, to, error))
+    ioError(QStringLiteral("Cannot rename %1 to").arg(from), to, error);
 }
 
 void removeStoreFile(const QString& path) {
   if (faultFor(StoreOp::Remove, path) != StoreFault::None)
-    ioError(QStringLiteral("Cannot delete"), path, EIO);
-  if (::unlink(nativePath(path).constData()) != 0 && errno != ENOENT)
-    ioError(QStringLiteral("Cannot delete"), path, errno);
+    ioError(QStringLiteral("Cannot delete"), path, platform::ioFailureError());
+  SystemError error = 0;
+  if (!platform::removeFile(path, error)) ioError(QStringLiteral("Cannot delete"), path, error);
 }
 
 void syncFolder(const QString& folder) {
   if (faultFor(StoreOp::Sync, folder) != StoreFault::None)
-    ioError(QStringLiteral("Cannot save folder"), folder, EIO);
-  const int fd = retried(
-      [&] { return ::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (fd < 0) ioError(QStringLiteral("Cannot open folder"), folder, errno);
-  const int rc = retried([&] { return ::fsync(fd); });
-  const int error = errno;
-  ::close(fd);
-  // Some file systems (network shares among them) cannot sync a folder; their renames are
-  // already durable or cannot be made so from here.
-  if (rc != 0 && error != EINVAL && error != ENOTSUP)
+    ioError(QStringLiteral("Cannot save folder"), folder, platform::ioFailureError());
+  SystemError error = 0;
+  if (!platform::syncFolder(folder, error))
     ioError(QStringLiteral("Cannot save folder"), folder, error);
 }
 

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/native_file.h"
+
 #include <functional>
 
 namespace tovantra::engine {
@@ -12,7 +14,7 @@ namespace tovantra::engine {
 enum class StoreOp { Open, Write, Sync, Rename, Remove, Truncate };
 enum class StoreFault {
   None,
-  Error,       // the operation fails with EIO and changes nothing
+  Error,       // the operation fails as a broken device would, and changes nothing
   ShortWrite,  // a write stores half of its bytes, then fails; other operations fail as Error
   Kill,        // the process ends at once, as if killed, before the operation
 };
@@ -41,12 +43,12 @@ class StoreFile {
   void sync();
   // Reports a failure to close; the destructor closes silently.
   void close();
-  int handle() const { return fd_; }
 
  private:
-  [[noreturn]] void fail(const char* what, int error) const;
+  [[noreturn]] void fail(const char* what, platform::SystemError error) const;
+  [[noreturn]] void fail(const char* what) const { fail(what, file_.error()); }
   QString path_;
-  int fd_ = -1;
+  mutable platform::NativeFile file_;
 };
 
 // Whole-file operations under the same hook.

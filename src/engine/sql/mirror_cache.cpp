@@ -6,13 +6,13 @@
 #include "engine/sql/sqlite_bind.h"
 #include "engine/types/engine_error.h"
 #include "engine/types/path_key.h"
+#include "platform/native_file.h"
 
 #include <QFile>
 
 #include <QFileInfo>
 
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 namespace tovantra::engine {
 
@@ -152,10 +152,9 @@ void MirrorCache::exec(const QString& sql) {
 }
 
 MirrorCache::Stamp MirrorCache::stampOf(const QString& path) {
-  struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
-  return {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-          quint64(st.st_ino)};
+  const platform::FileStamp file = platform::fileStamp(path);
+  if (file.size < 0) return {};
+  return {file.size, file.modifiedNs, file.id};
 }
 
 void MirrorCache::invalidate(const QString& dbPath) {

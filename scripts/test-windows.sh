@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows programs and tests (scripts/build-windows.sh) and runs every test under
+# Wine, in a fresh prefix, with Qt's display-free platform.
+#   scripts/test-windows.sh [BUILD_DIR] [CTEST ARGS...]     (default build-windows)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build-windows}
+[ $# -gt 0 ] && shift
+scripts/build-windows.sh "$build"
+
+WINEPREFIX=$(readlink -f "$build")/wineprefix
+export WINEPREFIX
+rm -rf "$WINEPREFIX"
+# No prompt for Wine's .NET and HTML engines; nothing here needs them.
+export WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
+echo "Making a fresh Wine prefix in $WINEPREFIX"
+wineboot -i >/dev/null 2>&1
+# One server for the whole run: without it every program start costs seconds.
+wineserver -p &
+trap 'wineserver -k 2>/dev/null || true' EXIT
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
