@@ -17,8 +17,8 @@ namespace tovantra::cli {
 
 // The window program, whose settings file the command shares.
 inline constexpr const char* kWindowProgram = "toVANTRA";
-// The command's own debug log beside the window's DEBUG.LOG: two programs appending to one
-// mapped file would overwrite each other's lines.
+// The command's own debug log beside the window's DEBUG.LOG, so that the lines of a long export
+// do not push the window's out of its newest 500.
 inline constexpr const char* kDebugLogName = "tovantra-export.log";
 
 struct CommandContext {

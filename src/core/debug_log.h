@@ -1,16 +1,18 @@
-// The rolling debug log "DEBUG.LOG" beside the executable: the newest 500 lines.
+// The rolling debug log "DEBUG.LOG": the newest 500 lines.
 #pragma once
 
 #include <QString>
 
-#include "platform/mapped_append_file.h"
+#include "platform/shared_append_file.h"
 
 namespace tovantra::core {
 
 // Every line reaches the file as it is written, so a program that is killed or crashes leaves
-// all its lines behind (MappedAppendFile says how, and what a killed run leaves). The oldest
-// lines are dropped once the file holds twice kMaxLines, and whenever the program settles the
-// file with Flush(): when it waits for the user and at exit.
+// all its lines behind. The oldest lines are dropped once the file holds twice kMaxLines, and
+// whenever the program settles the file with Flush(): when it waits for the user and at exit.
+// Several programs may write one log at the same time (two runs from one program folder, two
+// users of one installation): they take turns through the file's lock (SharedAppendFile), so
+// each line arrives whole, and whichever of them drops lines keeps the newest of all of them.
 class DebugLog {
  public:
   static constexpr int kMaxLines = 500;
@@ -24,8 +26,7 @@ class DebugLog {
   void Open(const QString& filePath);
   // Appends one time-stamped line; never fails its caller.
   void Write(const QString& text);
-  // Cuts the file back to the newest kMaxLines lines when it holds more, and to the bytes
-  // written, so that a reader finds a plain text file.
+  // Cuts the file back to the newest kMaxLines lines when it holds more.
   void Flush();
 
   // True once a write has failed: the log stays silent for the rest of the run.
@@ -37,6 +38,8 @@ class DebugLog {
   // line, so the head is made once per second.
   const QString& Head();
   bool Start();
+  bool Append(const QByteArray& line);
+  bool CountLines();
   bool KeepNewestLines();
   void SwitchOff();
 
@@ -46,8 +49,11 @@ class DebugLog {
   qint64 threadId_ = 0;
   qint64 headSecond_ = -1;
   QString head_;
-  platform::MappedAppendFile file_;
-  qsizetype fileLines_ = 0;  // lines in the file
+  platform::SharedAppendFile file_;
+  // The file as this program last left it: another program's writing changes its size.
+  qint64 fileSize_ = -1;
+  qsizetype fileLines_ = 0;
+  bool unsettled_ = false;  // written since the last Flush()
   bool started_ = false;
   bool off_ = false;
 };

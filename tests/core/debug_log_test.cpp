@@ -6,9 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QMap>
+#include <QProcess>
 #include <QRegularExpression>
 #include <algorithm>
+#include <memory>
 #include <set>
+#include <vector>
 
 #include "platform/local_time.h"
 #include "platform/text_file.h"
@@ -127,7 +131,7 @@ TEST(DebugLog, AKilledProgramLeavesEveryLineItWrote) {
     SCOPED_TRACE(QString("%1 old, %2 new").arg(c.oldLines).arg(c.newLines).toStdString());
     expectNewestLinesOnDisk(path, written);
 
-    // The next run goes on after the last line, without the killed run's reserve.
+    // The next run goes on right after the last line.
     DebugLog next;
     next.Open(path);
     next.Write("next run");
@@ -136,6 +140,21 @@ TEST(DebugLog, AKilledProgramLeavesEveryLineItWrote) {
     EXPECT_TRUE(fileLines(path).last().endsWith("]  next run"));
     EXPECT_EQ(fileLines(path).size(), std::min<qsizetype>(written.size() + 1, DebugLog::kMaxLines));
   }
+}
+
+// Builds that wrote the log through a memory mapping left NUL bytes at its end when killed.
+TEST(DebugLog, TheNulBytesAKilledEarlierBuildLeftAreDropped) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("DEBUG.LOG");
+  writeBytes(path, "old 1\r\nold 2\r\n" + QByteArray(16 * 1024, '\0'));
+  DebugLog log;
+  log.Open(path);
+  log.Write("new");
+  const QStringList lines = fileLines(path);
+  ASSERT_EQ(lines.size(), 3) << lines.join('|').toStdString();
+  EXPECT_EQ(lines.first(), "old 1");
+  EXPECT_TRUE(lines.last().endsWith("]  new"));
+  EXPECT_FALSE(readBytes(path).contains('\0'));
 }
 
 TEST(DebugLog, AFailedWriteSwitchesTheLogOffUntilTheNextRun) {
@@ -165,6 +184,73 @@ TEST(DebugLog, AFailedWriteSwitchesTheLogOffUntilTheNextRun) {
     log.Flush();
     EXPECT_TRUE(fileLines(dir.filePath("DEBUG.LOG")).last().endsWith("back"));
   }
+}
+
+struct Writer {
+  QString name;
+  int flushEvery;  // 0: at the end only
+};
+
+// Starts the writers, lets them write at once and waits for them to end.
+void writeAtOnce(const QString& path, const std::vector<Writer>& writers, int count) {
+  std::vector<std::unique_ptr<QProcess>> running;
+  for (const Writer& w : writers) {
+    running.push_back(std::make_unique<QProcess>());
+    running.back()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    running.back()->start(TOVANTRA_DEBUG_LOG_WRITER,
+                          {path, w.name, QString::number(count), QString::number(w.flushEvery)});
+  }
+  for (auto& process : running) ASSERT_TRUE(process->waitForStarted());
+  for (auto& process : running) {
+    process->write("go\n");
+    ASSERT_TRUE(process->waitForBytesWritten());
+  }
+  for (std::size_t i = 0; i < running.size(); ++i) {
+    QProcess& process = *running[i];
+    // A guard against a writer that hangs, not a limit on how fast they write.
+    ASSERT_TRUE(process.waitForFinished(600000)) << writers[i].name.toStdString();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << writers[i].name.toStdString();
+    EXPECT_EQ(process.exitCode(), 0) << writers[i].name.toStdString();
+  }
+}
+
+// Programs that write one log at the same time (two exports from one program folder, two users
+// of one installation) neither harm each other nor lose, tear or reorder a line: what is left
+// is every writer's newest lines, each writer's in its order, and the file rolls as for one.
+TEST(DebugLog, ProgramsWritingOneLogAtOnceKeepEachOthersLines) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("DEBUG.LOG");
+  QStringList old;
+  for (int i = 1; i <= 700; ++i) old << QString("old %1").arg(i);
+  ASSERT_TRUE(platform::writeLines(path, old));
+  const std::vector<Writer> writers = {{"a", 0}, {"b", 3}, {"c", 37}, {"d", 500}};
+  const int count = 5000;
+  writeAtOnce(path, writers, count);
+
+  const QByteArray bytes = readBytes(path);
+  EXPECT_TRUE(bytes.endsWith("\r\n"));
+  EXPECT_FALSE(bytes.contains('\0'));
+  const QStringList lines = writtenLines(path);
+  EXPECT_EQ(lines.size(), DebugLog::kMaxLines);
+  const QRegularExpression format("^\\S.* \\[\\d+\\]  ([a-d]) (\\d+)$");
+  QMap<QString, int> lastNumber;
+  for (const QString& line : lines) {
+    const QRegularExpressionMatch match = format.match(line);
+    ASSERT_TRUE(match.hasMatch()) << "torn or foreign line: " << line.toStdString();
+    const QString name = match.captured(1);
+    const int number = match.captured(2).toInt();
+    // A writer's lines follow one another; the first one left may be any of them.
+    if (lastNumber.contains(name)) {
+      ASSERT_EQ(number, lastNumber[name] + 1)
+          << "after " << name.toStdString() << ' ' << lastNumber[name];
+    }
+    lastNumber[name] = number;
+  }
+  // Whoever wrote last left its last line at the end, and every writer still in the file
+  // left all of its lines after the first one kept.
+  EXPECT_EQ(lines.last().section(' ', -1).toInt(), count);
+  for (auto it = lastNumber.cbegin(); it != lastNumber.cend(); ++it)
+    EXPECT_EQ(it.value(), count) << it.key().toStdString();
 }
 
 }  // namespace

@@ -18,12 +18,9 @@ inline QByteArray readBytes(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The lines of a file that may still be appended to: without the NUL bytes reserved ahead of
-// the writes.
+// The lines of a file whose lines are ended by CR LF.
 inline QStringList writtenLines(const QString& path) {
-  QByteArray bytes = readBytes(path);
-  while (bytes.endsWith('\0')) bytes.chop(1);
-  QStringList lines = QString::fromUtf8(bytes).split("\r\n");
+  QStringList lines = QString::fromUtf8(readBytes(path)).split("\r\n");
   if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
   return lines;
 }
