@@ -62,10 +62,6 @@ QString temporaryFolder(const EnvLookup& env) {
   return withoutTrailingSeparator(QDir::tempPath());
 }
 
-bool sharedFolder(const QString& path) {
-  return QFileInfo(path).permission(QFile::WriteOther);
-}
-
 QString userConfigFolder(const EnvLookup& env) {
   const QString xdg = env("XDG_CONFIG_HOME");
   if (QDir::isAbsolutePath(xdg)) return withoutTrailingSeparator(xdg);

@@ -8,6 +8,10 @@
 
 namespace tovantra::platform {
 
+bool sharedFolder(const QString& path) {
+  return QFileInfo(path).permission(QFile::WriteOther);
+}
+
 bool forcePrivateFolder(const QString& path) {
   if (!folderExists(path)) {
     if (!forceFolders(path)) return false;

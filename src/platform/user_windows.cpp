@@ -6,6 +6,12 @@
 
 namespace tovantra::platform {
 
+// Windows gives every user a temporary folder of their own under the profile ("Temp"); Qt's
+// permission bits there reflect only the read-only attribute and would call every folder shared.
+bool sharedFolder(const QString&) {
+  return false;
+}
+
 // Every user has a temporary folder of their own under their profile, which others cannot
 // enter; there is no owner to check beyond that.
 bool forcePrivateFolder(const QString& path) {

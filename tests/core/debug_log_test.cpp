@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -89,27 +85,17 @@ TEST(DebugLog, EveryLineIsInTheFileAsSoonAsItIsWrittenAndTheFileRolls) {
   expectNewestLinesOnDisk(path, written);
 }
 
-// Writes the lines in a child process, which is killed without any chance to clean up.
-int writeThenGetKilled(const QString& path, int count) {
-  int ready[2];
-  if (::pipe(ready) != 0) return -1;
-  const pid_t child = ::fork();
-  if (child == 0) {
-    DebugLog log;
-    log.Open(path);
-    for (int i = 1; i <= count; ++i) log.Write(QString("new %1").arg(i));
-    const char done = 1;
-    if (::write(ready[1], &done, 1) != 1) ::_exit(1);
-    for (;;) ::pause();
-  }
-  ::close(ready[1]);
-  char done = 0;
-  const bool wrote = ::read(ready[0], &done, 1) == 1;
-  ::close(ready[0]);
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return wrote && WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+// Writes the lines "new 1" to "new COUNT" in a program of its own, which is then killed
+// without any chance to clean up. True when it wrote and was killed.
+bool writeThenGetKilled(const QString& path, int count) {
+  QProcess writer;
+  writer.start(QStringLiteral(TOVANTRA_DEBUG_LOG_WRITER),
+               {path, QStringLiteral("new"), QString::number(count), QStringLiteral("-1")});
+  writer.write("go\n");
+  const bool wrote = writer.waitForReadyRead(60000) && writer.readLine().trimmed() == "written";
+  writer.kill();
+  writer.waitForFinished(60000);
+  return wrote && writer.exitStatus() == QProcess::CrashExit;
 }
 
 TEST(DebugLog, AKilledProgramLeavesEveryLineItWrote) {
@@ -126,7 +112,7 @@ TEST(DebugLog, AKilledProgramLeavesEveryLineItWrote) {
     if (c.oldLines > 0) {
       ASSERT_TRUE(platform::writeLines(path, written));
     }
-    ASSERT_EQ(writeThenGetKilled(path, c.newLines), SIGKILL);
+    ASSERT_TRUE(writeThenGetKilled(path, c.newLines));
     for (int i = 1; i <= c.newLines; ++i) written << QString("new %1").arg(i);
     SCOPED_TRACE(QString("%1 old, %2 new").arg(c.oldLines).arg(c.newLines).toStdString());
     expectNewestLinesOnDisk(path, written);

@@ -2,7 +2,8 @@
 //   debug_log_writer LOG NAME COUNT FLUSH_EVERY
 // writes the lines "NAME 1" to "NAME COUNT", settling the file with Flush() after every
 // FLUSH_EVERY lines (0: only at the end). It starts on a line from standard input, so that the
-// writers a test starts one after the other write at the same time.
+// writers a test starts one after the other write at the same time. FLUSH_EVERY -1: never settles
+// the file, prints "written" and waits to be killed.
 #include <QString>
 #include <cstdio>
 
@@ -25,6 +26,12 @@ int main(int argc, char** argv) {
   for (int i = 1; i <= count; ++i) {
     log.Write(name + ' ' + QString::number(i));
     if (flushEvery > 0 && i % flushEvery == 0) log.Flush();
+  }
+  if (flushEvery < 0) {
+    std::puts("written");
+    std::fflush(stdout);
+    std::fgets(go, sizeof go, stdin);  // the test kills it before any answer
+    return 5;
   }
   log.Flush();
   return log.DebugLogOff() ? 4 : 0;
