@@ -40,7 +40,8 @@ bool forcePrivateFolder(const QString& path);
 // The current user's login name; the numeric user id when the name is unknown.
 QString loginName();
 
-// The user's configuration folder: XDG_CONFIG_HOME, else ~/.config; empty when neither is set.
+// The user's configuration folder: on Windows the application-data folder APPDATA; elsewhere
+// XDG_CONFIG_HOME, else ~/.config. Empty when the variables name none.
 QString userConfigFolder(const EnvLookup& env);
 
 // Whether the program may create and replace files in the folder (tried, not guessed from the
