@@ -10,7 +10,7 @@
 namespace tovantra::core {
 
 QString ExportLogPath(const TAppRec& app) {
-  return app.AppPath + "/" + kExportLogFileName;
+  return SettingsFolder(app) + "/" + kExportLogFileName;
 }
 
 std::optional<QStringList> LoadExportLog(const TAppRec& app) {

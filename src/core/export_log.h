@@ -1,4 +1,4 @@
-// The export log: the "Log" tab's lines, kept in "ToVT.log" beside the executable.
+// The export log: the "Log" tab's lines, kept in "ToVT.log" beside the settings file.
 #pragma once
 
 #include <QStringList>

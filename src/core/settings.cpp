@@ -31,6 +31,10 @@ QString SettingsFilePath(const TAppRec& app) {
   return app.SettingsFile.isEmpty() ? app.AppPath + "/" + kSettingsFileName : app.SettingsFile;
 }
 
+QString SettingsFolder(const TAppRec& app) {
+  return QFileInfo(SettingsFilePath(app)).path();
+}
+
 QString ChooseSettingsFile(const QString& beside, const QString& userCopy, bool besideWritable) {
   if (QFileInfo(userCopy).isFile()) return userCopy;
   if (besideWritable) return beside;
@@ -55,10 +59,10 @@ QString LocateSettingsFile(const QString& appPath, const QString& exeBase,
 void InitAppRec(TAppRec& app, const AppPlace& place, DebugLog& log) {
   const QFileInfo exe(place.ExecutableFile);
   app.AppPath = platform::withoutTrailingSeparator(exe.absolutePath());
-  log.Open(app.AppPath + "/" + place.DebugLogName);
   const QString exeBase = exe.completeBaseName();
   const QString settingsProgram = place.SettingsProgram.isEmpty() ? exeBase : place.SettingsProgram;
   app.SettingsFile = LocateSettingsFile(app.AppPath, settingsProgram, place.Env);
+  log.Open(SettingsFolder(app) + "/" + place.DebugLogName);
   app.TempDir = platform::temporaryFolder(place.Env);
   app.myTemp = MakeStagingFolder(app.TempDir, exeBase);
   app.PrivDir = app.AppPath + "/Priv";

@@ -30,6 +30,9 @@ QString DefaultInbox(const TAppRec& app);
 
 // The settings file that InitAppRec settled on (beside the executable before that).
 QString SettingsFilePath(const TAppRec& app);
+// The settings file's folder, which also holds the logs: where the settings move to because the
+// program folder cannot be written, the logs cannot be written there either.
+QString SettingsFolder(const TAppRec& app);
 
 // Where the settings file lives: beside the program, as always, where the program may write
 // there; otherwise in the user's configuration folder (<config>/<exeBase>/toVANTRA.INI),
@@ -40,8 +43,8 @@ QString LocateSettingsFile(const QString& appPath, const QString& exeBase,
 // The choice itself, given whether the file beside the program can be written.
 QString ChooseSettingsFile(const QString& beside, const QString& userCopy, bool besideWritable);
 
-// Derives the folders (creating the staging folder), sets the defaults, opens the debug log
-// beside the executable and reads the settings file.
+// Derives the folders (creating the staging folder), sets the defaults, opens the debug log in
+// the settings file's folder and reads the settings file.
 void InitAppRec(TAppRec& app, const AppPlace& place, DebugLog& log);
 
 // Reads the three global sections; missing or malformed values read as their defaults.

@@ -63,10 +63,15 @@ QString temporaryFolder(const EnvLookup& env) {
 }
 
 QString userConfigFolder(const EnvLookup& env) {
+#ifdef Q_OS_WIN
+  const QString appData = QDir::fromNativeSeparators(env("APPDATA"));
+  return QDir::isAbsolutePath(appData) ? withoutTrailingSeparator(appData) : QString();
+#else
   const QString xdg = env("XDG_CONFIG_HOME");
   if (QDir::isAbsolutePath(xdg)) return withoutTrailingSeparator(xdg);
   const QString home = env("HOME");
   return home.isEmpty() ? QString() : withoutTrailingSeparator(home) + "/.config";
+#endif
 }
 
 bool canWriteIn(const QString& folder) {

@@ -43,7 +43,8 @@ QString loginName();
 // as the single-instance lock: the user id on Linux, the login name on Windows.
 QString currentUserKey();
 
-// The user's configuration folder: XDG_CONFIG_HOME, else ~/.config; empty when neither is set.
+// The user's configuration folder: on Windows the application-data folder APPDATA; elsewhere
+// XDG_CONFIG_HOME, else ~/.config. Empty when the variables name none.
 QString userConfigFolder(const EnvLookup& env);
 
 // Whether the program may create and replace files in the folder (tried, not guessed from the

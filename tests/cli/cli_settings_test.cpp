@@ -63,6 +63,12 @@ TEST(CliSettings, TheWindowsOwnCopyInTheUsersConfigurationFolderIsShared) {
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   EXPECT_TRUE(QFile::exists(runner.Root() + "/users-copy/" + kFile));
   EXPECT_FALSE(QFile::exists(runner.Root() + "/beside-the-program/" + kFile));
+  // The logs are kept with the settings the run used.
+  const QString userFolder = QFileInfo(userCopy).path();
+  EXPECT_TRUE(ReadBytes(userFolder + "/ToVT.log").contains("Exported: "));
+  EXPECT_TRUE(ReadBytes(userFolder + "/tovantra-export.log").contains("]  >>---tovantra-export"));
+  for (const char* log : {"/ToVT.log", "/tovantra-export.log"})
+    EXPECT_FALSE(QFile::exists(runner.ProgramFolder() + log)) << log;
 }
 
 TEST(CliSettings, WithoutSpaceTheEstimatingApplicationsDataPathIsTheSpace) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/export_log.h"
 #include "platform/ini_file.h"
 #include "platform/text_file.h"
 #include "test_support.h"
@@ -158,6 +159,40 @@ TEST_F(SettingsTest, AProgramFolderNobodyMayWriteInKeepsTheSettingsInTheUsersFol
   InitAppRec(next, {dir_.filePath("prog/toVANTRA"), env}, log_);
   EXPECT_EQ(SettingsFilePath(next), userCopy);
   EXPECT_TRUE(next.SaveLog);
+}
+
+// The logs go where the settings go: beside the program where it may write there, else to the
+// user's folder, which the command-line exporter shares with the window program.
+TEST_F(SettingsTest, TheLogsAreKeptBesideTheSettingsFile) {
+  struct Case {
+    AppPlace place;
+    QString folder;
+    QString debugLog;
+  };
+  const QString config = dir_.filePath("config");
+  const auto env = envOf({{"Temp", dir_.filePath("tmp")}, {"XDG_CONFIG_HOME", config}});
+  const Case cases[] = {
+      {{dir_.filePath("prog/toVANTRA"), env}, dir_.filePath("prog"), "DEBUG.LOG"},
+      {{"/proc/toVANTRA", env}, config + "/toVANTRA", "DEBUG.LOG"},
+      {{"/proc/tovantra-export", env, "toVANTRA", "tovantra-export.log"},
+       config + "/toVANTRA",
+       "tovantra-export.log"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.place.ExecutableFile.toStdString());
+    TAppRec app;
+    InitAppRec(app, c.place, log_);
+    log_.Write("started");
+    log_.Flush();
+    EXPECT_FALSE(log_.DebugLogOff());
+    EXPECT_EQ(log_.FilePath(), c.folder + "/" + c.debugLog);
+    EXPECT_TRUE(writtenLines(c.folder + "/" + c.debugLog).last().endsWith("]  started"));
+
+    app.SaveLog = true;
+    ASSERT_NO_THROW(SaveExportLog(app, {"exported"}));
+    EXPECT_EQ(readBytes(c.folder + "/ToVT.log"), "exported\r\n");
+    EXPECT_EQ(LoadExportLog(app), QStringList{"exported"});
+  }
 }
 
 TEST_F(SettingsTest, TheUsersCopyStartsFromTheSettingsBesideTheProgram) {

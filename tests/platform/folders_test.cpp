@@ -33,6 +33,31 @@ TEST(TemporaryFolder, FallsBackInOrderAndNeverToTheRoot) {
   EXPECT_TRUE(folderExists(fallback));
 }
 
+// Where each user's settings and logs go when the program folder cannot be written.
+TEST(UserConfigFolder, IsTheSystemsFolderForEachUsersSettings) {
+  struct Case {
+    QMap<QString, QString> env;
+    QString expected;
+  };
+  const QString appData = "C:\\Users\\ann\\AppData\\Roaming\\";
+#ifdef Q_OS_WIN
+  const Case cases[] = {
+      {{{"APPDATA", appData}, {"XDG_CONFIG_HOME", "C:/xdg"}}, "C:/Users/ann/AppData/Roaming"},
+      {{{"APPDATA", "AppData"}, {"HOME", "C:/Users/ann"}}, ""},
+      {{{"HOME", "C:/Users/ann"}}, ""},
+  };
+#else
+  const Case cases[] = {
+      {{{"XDG_CONFIG_HOME", "/srv/cfg/"}, {"HOME", "/home/ann"}}, "/srv/cfg"},
+      {{{"XDG_CONFIG_HOME", "cfg"}, {"HOME", "/home/ann/"}}, "/home/ann/.config"},
+      {{{"APPDATA", appData}, {"HOME", "/home/ann"}}, "/home/ann/.config"},
+      {{{"APPDATA", appData}}, ""},
+  };
+#endif
+  for (const Case& c : cases)
+    EXPECT_EQ(userConfigFolder(fakeEnv(c.env)), c.expected) << c.env.first().toStdString();
+}
+
 TEST(DrivePart, IsTheDriveOrShareOfAWindowsPathAndEmptyOtherwise) {
   const std::pair<const char*, const char*> cases[] = {
       {"C:\\Quantiv\\Projects\\P1", "C:"},
