@@ -58,7 +58,6 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) 2026 ${PUBLISHER}"
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
 
-Var CreatedFolder
 
 Function .onInit
   SetRegView 64
@@ -80,25 +79,12 @@ Section "${PRODUCT}" SectionProgram
     ExecWait '"$INSTDIR\Uninstall.exe" /S _?=$INSTDIR'
   ${EndIf}
 
-  StrCpy $CreatedFolder 0
-  ${IfNot} ${FileExists} "$INSTDIR\*.*"
-    StrCpy $CreatedFolder 1
-  ${EndIf}
-
   !include "${INSTALL_LIST}"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
 
-  ; The program keeps its settings (toVANTRA.INI), its logs, its session folder (Priv) and the
-  ; default import folder (VTInbox) in its own folder, and runs as the signed-in user, not as an
-  ; administrator. A folder made here gets a grant for the Users group to change it; a folder
-  ; the user chose that already existed keeps the permissions its owner gave it.
-  ${If} $CreatedFolder == 1
-    nsExec::ExecToLog '"$SYSDIR\icacls.exe" "$INSTDIR" /grant *S-1-5-32-545:(OI)(CI)M'
-    Pop $0
-    ${If} $0 != 0
-      DetailPrint "icacls ended with $0: the Users group may not write to $INSTDIR"
-    ${EndIf}
-  ${EndIf}
+  ; The folder stays as Program Files makes it: writable by administrators only, so that no
+  ; user can replace a program or library that others run. The program then keeps each user's
+  ; settings and logs in that user's application-data folder.
 
   ; Shortcuts start in the program folder, where the program keeps its files.
   SetOutPath "$INSTDIR"
