@@ -65,7 +65,9 @@ void InitAppRec(TAppRec& app, const AppPlace& place, DebugLog& log) {
   log.Open(SettingsFolder(app) + "/" + place.DebugLogName);
   app.TempDir = platform::temporaryFolder(place.Env);
   app.myTemp = MakeStagingFolder(app.TempDir, exeBase);
-  app.PrivDir = app.AppPath + "/Priv";
+  // The session's private folder follows the settings out of a program folder the user cannot
+  // write to, as the logs do.
+  app.PrivDir = SettingsFolder(app) + "/Priv";
   app.myPriv = app.PrivDir + "/" + exeBase;
   resetSettings(app);
   app.Export = TExportRec{};

@@ -163,7 +163,7 @@ TEST_F(SettingsTest, AProgramFolderNobodyMayWriteInKeepsTheSettingsInTheUsersFol
 
 // The logs go where the settings go: beside the program where it may write there, else to the
 // user's folder, which the command-line exporter shares with the window program.
-TEST_F(SettingsTest, TheLogsAreKeptBesideTheSettingsFile) {
+TEST_F(SettingsTest, TheLogsAndThePrivateFolderAreKeptBesideTheSettingsFile) {
   struct Case {
     AppPlace place;
     QString folder;
@@ -182,6 +182,7 @@ TEST_F(SettingsTest, TheLogsAreKeptBesideTheSettingsFile) {
     SCOPED_TRACE(c.place.ExecutableFile.toStdString());
     TAppRec app;
     InitAppRec(app, c.place, log_);
+    EXPECT_EQ(app.PrivDir, c.folder + "/Priv");
     log_.Write("started");
     log_.Flush();
     EXPECT_FALSE(log_.DebugLogOff());
