@@ -90,6 +90,40 @@ TEST(RegistryFile, ReadsVersion4AndWineFilesAndDeletesKeys) {
             "%HOME%");
 }
 
+// hex(n) carries the type number that the Windows registry stores with the value, and which the
+// system's own registry gives the program on Windows: both read through the same rules. A type
+// the program does not know, such as those Wine keeps for device properties, reads as binary.
+TEST(RegistryFile, StoredTypesReadAsTheirKinds) {
+  using Kind = RegValue::Kind;
+  struct Case {
+    const char* data;
+    Kind kind;
+  };
+  const Case cases[] = {
+      {"hex(1):41,00,00,00", Kind::String},
+      {"hex(2):25,00,54,00,25,00,00,00", Kind::ExpandString},
+      {"hex:01,02", Kind::Binary},
+      {"hex(3):01,02", Kind::Binary},
+      {"hex(4):2a,00,00,00", Kind::Dword},
+      {"hex(4):2a,00", Kind::Binary},
+      {"hex(7):41,00,00,00,00,00", Kind::MultiString},
+      {"hex(b):2a,00,00,00,00,00,00,00", Kind::Binary},
+      {"hex(0):", Kind::Binary},
+      {"hex(ffff0007):03,00,00,00", Kind::Binary},
+  };
+  for (const Case& c : cases) {
+    const Registry reg = Registry::fromText(
+        QString("Windows Registry Editor Version 5.00\n[HKLM\\K]\n\"V\"=") + c.data + "\n",
+        "r.reg");
+    const std::optional<RegValue> v = reg.value(kLM, "K", "V");
+    ASSERT_TRUE(v) << c.data;
+    EXPECT_EQ(v->kind, c.kind) << c.data;
+    const QString data = c.data;
+    EXPECT_EQ(v->bytes,
+              QByteArray::fromHex(data.mid(data.indexOf(':') + 1).remove(',').toLatin1()));
+  }
+}
+
 TEST(RegistryFile, TextsThatAreNoRegistryFileAreRefused) {
   struct Case {
     const char* text;
