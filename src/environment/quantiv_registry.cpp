@@ -1,5 +1,6 @@
 #include "environment/quantiv_registry.h"
 
+#include "core/debug_log.h"
 #include "environment/registry_values.h"
 #include "platform/folders.h"
 
@@ -48,6 +49,16 @@ QString readSystemValue(const platform::Registry& registry, const QString& name)
   return result;
 }
 
+// A value on a line left out reads as its default, and the log is where the user's support finds
+// why. Only the first lines are named: a file that is damaged throughout must not push everything
+// else out of the log.
+void logLinesLeftOut(const platform::Registry& registry) {
+  for (const QString& line : registry.skippedLines())
+    core::WriteDebugLog("Registry line left out: " + line);
+  const int more = registry.skippedLineCount() - int(registry.skippedLines().size());
+  if (more > 0) core::WriteDebugLog(QString("Registry: %1 more lines left out").arg(more));
+}
+
 }  // namespace
 
 QString SystemKeyPath() {
@@ -93,6 +104,7 @@ void LocateDataPath(TQuantivRec& rec, const platform::Registry& registry,
 void LoadQuantivRec(TQuantivRec& rec, const platform::Registry& registry,
                     const QString& programFolder, core::Reporter& reporter) {
   ResetQuantivRec(rec);
+  logLinesLeftOut(registry);
   try {
     LocateDataPath(rec, registry, programFolder);
   } catch (const platform::RegistryError& error) {

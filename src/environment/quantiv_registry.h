@@ -27,7 +27,8 @@ void LocateDataPath(TQuantivRec& rec, const platform::Registry& registry,
                     const QString& programFolder);
 
 // The start's share of the environment: the record reset, then LocateDataPath. A damaged value is
-// reported and the rest reads as defaults: it must not keep the program from starting.
+// reported and the rest reads as defaults: it must not keep the program from starting. The lines
+// of the registry file that were left out are named in the debug log.
 void LoadQuantivRec(TQuantivRec& rec, const platform::Registry& registry,
                     const QString& programFolder, core::Reporter& reporter);
 

@@ -121,6 +121,39 @@ TEST_F(LocateDataPathTest, OneDamagedValueCostsOnlyItself) {
   }
 }
 
+// A registry line that cannot be read costs only its value, without a message box at start; the
+// log names the line, and the first lines only of a file damaged throughout.
+TEST_F(LocateDataPathTest, LinesLeftOutOfTheRegistryFileAreLogged) {
+  const QString space = makeSpace("space", {});
+  struct Case {
+    int damaged;
+    QString lastLogged;
+  };
+  const Case cases[] = {
+      {1,
+       "Registry line left out: test.reg, line 4: a dword that is not 1 to 8 hexadecimal digits"},
+      {25, "Registry: 5 more lines left out"},
+  };
+  for (const Case& c : cases) {
+    QString body = qkey("SYSTEM");  // line 3
+    for (int i = 0; i < c.damaged; ++i) body += "\"Installed\"=dword:2024-05-01\r\n";
+    body += "\"DATAPATH\"=\"" + space + "\"\r\n";
+    TQuantivRec rec;
+    core::TheDebugLog().Open(path(QString("DEBUG%1.LOG").arg(c.damaged)));
+    LoadQuantivRec(rec, registry(body), path("prog"), reporter_);
+    EXPECT_EQ(rec.DataPath, space);
+    EXPECT_TRUE(reporter_.messages.isEmpty());
+    core::TheDebugLog().Flush();
+    QFile log(path(QString("DEBUG%1.LOG").arg(c.damaged)));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(log.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.size(), std::min(c.damaged, platform::Registry::kSkippedLinesKept + 1));
+    EXPECT_TRUE(lines.value(0).endsWith(
+        "Registry line left out: test.reg, line 4: a dword that is not 1 to 8 hexadecimal digits"));
+    EXPECT_TRUE(lines.last().endsWith(c.lastLogged)) << lines.last().toStdString();
+  }
+}
+
 TEST(Labels, DefaultsAndTheSuffixThatKeepsEachPairApart) {
   struct Case {
     QString body;

@@ -75,8 +75,9 @@ TEST_F(WinePrefixTest, ThePrefixRegistryComesWithItsDrivesAndItsThirtyTwoBitView
   accessor.setRootKey(TRegRoots::LOCAL_MACHINE);
   ASSERT_TRUE(accessor.openKey("SOFTWARE\\Corvane Software Corp.\\Quantiv\\2.0\\SYSTEM", false));
   EXPECT_EQ(accessor.readString("DATAPATH"), "C:\\Quantiv\\Data");
+  // As Windows shows a 32-bit program its own view first.
   ASSERT_TRUE(accessor.openKey("\\Software\\Both", false));
-  EXPECT_EQ(accessor.readString("Where"), "64");
+  EXPECT_EQ(accessor.readString("Where"), "32");
   accessor.setRootKey(TRegRoots::CURRENT_USER);
   EXPECT_FALSE(accessor.openKey("Software\\Corvane Software Corp.\\Quantiv\\2.0\\SYSTEM", false));
 }

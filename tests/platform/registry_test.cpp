@@ -90,31 +90,132 @@ TEST(RegistryFile, ReadsVersion4AndWineFilesAndDeletesKeys) {
             "%HOME%");
 }
 
-TEST(RegistryFile, DamagedTextsNameTheFileAndLine) {
+// hex(n) carries the type number that the Windows registry stores with the value, and which the
+// system's own registry gives the program on Windows: both read through the same rules. A type
+// the program does not know, such as those Wine keeps for device properties, reads as binary.
+TEST(RegistryFile, StoredTypesReadAsTheirKinds) {
+  using Kind = RegValue::Kind;
+  struct Case {
+    const char* data;
+    Kind kind;
+  };
+  const Case cases[] = {
+      {"hex(1):41,00,00,00", Kind::String},
+      {"hex(2):25,00,54,00,25,00,00,00", Kind::ExpandString},
+      {"hex:01,02", Kind::Binary},
+      {"hex(3):01,02", Kind::Binary},
+      {"hex(4):2a,00,00,00", Kind::Dword},
+      {"hex(4):2a,00", Kind::Binary},
+      {"hex(7):41,00,00,00,00,00", Kind::MultiString},
+      {"hex(b):2a,00,00,00,00,00,00,00", Kind::Binary},
+      {"hex(0):", Kind::Binary},
+      {"hex(ffff0007):03,00,00,00", Kind::Binary},
+  };
+  for (const Case& c : cases) {
+    const Registry reg = Registry::fromText(
+        QString("Windows Registry Editor Version 5.00\n[HKLM\\K]\n\"V\"=") + c.data + "\n",
+        "r.reg");
+    const std::optional<RegValue> v = reg.value(kLM, "K", "V");
+    ASSERT_TRUE(v) << c.data;
+    EXPECT_EQ(v->kind, c.kind) << c.data;
+    const QString data = c.data;
+    EXPECT_EQ(v->bytes,
+              QByteArray::fromHex(data.mid(data.indexOf(':') + 1).remove(',').toLatin1()));
+  }
+}
+
+TEST(RegistryFile, TextsThatAreNoRegistryFileAreRefused) {
   struct Case {
     const char* text;
     const char* message;
   };
   const Case cases[] = {
       {"", "r.reg, line 1: the file is empty"},
-      {"Hello\n", "r.reg, line 1: not a registry export"},
-      {"REGEDIT4\n\"A\"=\"b\"\n", "r.reg, line 2: a value before the first key"},
-      {"REGEDIT4\n[HKEY_NOWHERE\\A]\n", "r.reg, line 2: unknown root key"},
-      {"REGEDIT4\n[HKLM\\A\n", "r.reg, line 2: a key without its closing"},
-      {"REGEDIT4\n[HKLM\\A]\n\"A\"=\"open\n", "r.reg, line 3: a text without its closing quote"},
-      {"REGEDIT4\n[HKLM\\A]\n\"A\"=dword:xyz\n", "r.reg, line 3: a dword"},
-      {"REGEDIT4\n[HKLM\\A]\n\n\"A\"=hex:01,2g\n", "r.reg, line 4: \"2g\" is not"},
-      {"REGEDIT4\n[HKLM\\A]\n\"A\" \"b\"\n", "r.reg, line 3: '=' expected"},
-      {"REGEDIT4\n[HKLM\\A]\n\"A\"=float:1\n", "r.reg, line 3: a value of unknown form"},
+      {"\n  \n", "r.reg, line 3: the file is empty"},
+      {"Hello\n[HKLM\\A]\n", "r.reg, line 1: not a registry export (the first line is \"Hello\")"},
   };
   for (const Case& c : cases) {
     try {
       Registry::fromText(c.text, "r.reg");
       ADD_FAILURE() << "accepted: " << c.text;
     } catch (const RegistryError& error) {
-      EXPECT_TRUE(error.message().startsWith(c.message)) << error.message().toStdString();
+      EXPECT_EQ(error.message(), c.message);
     }
   }
+  EXPECT_THROW(Registry::fromFile(QTemporaryDir().filePath("missing.reg")), RegistryError);
+}
+
+// The line is named with its number and left out; the values around it, and the keys after it,
+// still read. An unreadable key line also leaves out the values under it, which have no key.
+TEST(RegistryFile, AnUnreadableLineCostsOnlyItself) {
+  struct Case {
+    const char* line;
+    const char* why;
+    bool keyLine;
+  };
+  const Case cases[] = {
+      {"\"A\"=\"open", "a text without its closing quote", false},
+      {"\"A\"=\"b\" c", "text after the closing quote", false},
+      {"\"A\"=dword:xyz", "a dword that is not 1 to 8 hexadecimal digits", false},
+      {"\"A\"=dword:123456789", "a dword that is not 1 to 8 hexadecimal digits", false},
+      {"\"A\"=hex:01,\\\n  2g", "\"2g\" is not a hexadecimal byte", false},
+      {"\"A\"=hex(ffffz007):01", "a malformed hex value type", false},
+      {"\"A\"=hex(1ffff0007):01", "a malformed hex value type", false},
+      {"\"A\"=hex(2)01", "a hex value without ':'", false},
+      {"\"A\" \"b\"", "'=' expected after the name", false},
+      {"\"A\"=float:1", "a value of unknown form: float:1", false},
+      {"A=b", "a line that is neither a key nor a value", false},
+      {"[HKEY_NOWHERE\\A]",
+       "unknown root key \"HKEY_NOWHERE\" (the values under it are left out too)", true},
+      {"[HKLM\\A", "a key without its closing ']' (the values under it are left out too)", true},
+  };
+  for (const Case& c : cases) {
+    const QString text = QString("REGEDIT4\n[HKLM\\K]\n\"Before\"=\"1\"\n") + c.line +
+                         "\n\"After\"=\"2\"\n[HKLM\\L]\n\"Next\"=\"3\"\n";
+    const Registry reg = Registry::fromText(text, "r.reg");
+    EXPECT_EQ(reg.skippedLines(), QStringList(QString("r.reg, line 4: ") + c.why)) << c.line;
+    EXPECT_EQ(reg.skippedLineCount(), 1);
+    EXPECT_EQ(readString(reg, "K", "Before"), "1");
+    EXPECT_EQ(readString(reg, "K", "A"), "<no value>");
+    EXPECT_EQ(readString(reg, "K", "After"), c.keyLine ? "<no value>" : "2") << c.line;
+    EXPECT_EQ(readString(reg, "L", "Next"), "3");
+  }
+  const Registry early = Registry::fromText("REGEDIT4\n\"A\"=\"b\"\n[HKLM\\K]\n", "r.reg");
+  EXPECT_EQ(early.skippedLines(), QStringList("r.reg, line 2: a value before the first key"));
+  EXPECT_TRUE(early.keyExists(kLM, "K"));
+}
+
+// Wine writes control characters as C escapes and every character beyond ASCII as \x with up
+// to four hexadecimal digits (four when a hexadecimal digit follows), in names as in texts.
+TEST(RegistryFile, WineEscapesReadAsTheirCharacters) {
+  struct Case {
+    const char* written;
+    QString read;
+  };
+  const Case cases[] = {
+      {"B\\xe2timent", QString::fromUtf8("B\u00e2timent")},
+      {"\\x20ac 5", QString::fromUtf8("\u20ac 5")},
+      {"\\x00e2B", QString::fromUtf8("\u00e2B")},
+      {"C:\\\\Data\\\\", "C:\\Data\\"},
+      {"say \\\"hi\\\"", "say \"hi\""},
+      {"a\\tb\\nc\\r", "a\tb\nc\r"},
+      {"\\101\\60", "A0"},
+      {"x\\0y", "x"},
+  };
+  for (const Case& c : cases) {
+    const Registry reg = Registry::fromText(
+        QString("WINE REGISTRY Version 2\n\n[Software\\\\K] 1700000000\n\"V\"=\"") + c.written +
+            "\"\n",
+        "system.reg");
+    EXPECT_EQ(readString(reg, "Software\\K", "V"), c.read) << c.written;
+  }
+  const Registry names = Registry::fromText(
+      "WINE REGISTRY Version 2\n\n[Software\\\\Caf\\xe9\\\\\\[1\\]] 1700000000\n"
+      "\"Gr\\xf6\\x00dfe\"=\"ok\"\n",
+      "system.reg");
+  EXPECT_EQ(readString(names, QString::fromUtf8("Software\\Caf\u00e9\\[1]"),
+                       QString::fromUtf8("Gr\u00f6\u00dfe")),
+            "ok");
 }
 
 TEST(RegistryFile, ReadsUtf16FilesAndIsFoundInItsOrder) {
