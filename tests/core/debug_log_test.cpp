@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -149,11 +153,13 @@ TEST(DebugLog, AFailedWriteSwitchesTheLogOffUntilTheNextRun) {
   // write-protected folder refuses everyone else.
   writeBytes(dir.filePath("blocked"), "x");
   QStringList refused = {dir.filePath("blocked/DEBUG.LOG")};
+#ifndef _WIN32  // Windows keeps no write bit on folders
   if (::geteuid() != 0) {
     QDir().mkpath(dir.filePath("readonly"));
     QFile::setPermissions(dir.filePath("readonly"), QFile::ReadOwner | QFile::ExeOwner);
     refused << dir.filePath("readonly/DEBUG.LOG");
   }
+#endif
   for (const QString& path : refused) {
     DebugLog log;
     log.Open(path);
