@@ -1,6 +1,13 @@
 #include "platform/native_file.h"
 
+// Windows 10's rename flags; on older systems the call that uses them fails and the classic
+// rename serves.
+#undef _WIN32_WINNT
+#define _WIN32_WINNT 0x0A000006
 #include <windows.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace tovantra::platform {
 
@@ -148,7 +155,30 @@ bool NativeFile::tryLockWhole(bool exclusive) {
   return LockFileEx(asHandle(handle_), flags, 0, 1, 0, &o) || failed();
 }
 
+// Renames with POSIX semantics: a target that others hold open (as our own table locks do) is
+// replaced all the same, as on Linux. Windows before 10 and file systems without the semantics
+// refuse the call; the classic rename, which then fails on an open target, is the fallback.
+bool renameReplacingOpenTarget(const QString& from, const QString& to) {
+  const HANDLE h = CreateFileW(widePath(from).c_str(), DELETE | SYNCHRONIZE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const std::wstring target = widePath(to);
+  std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t));
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = DWORD(target.size() * sizeof(wchar_t));
+  std::copy(target.begin(), target.end(), info->FileName);
+  const bool renamed =
+      SetFileInformationByHandle(h, FileRenameInfoEx, info, DWORD(buffer.size())) != 0;
+  if (renamed) FlushFileBuffers(h);
+  CloseHandle(h);
+  return renamed;
+}
+
 bool replaceFile(const QString& from, const QString& to, SystemError& error) {
+  if (renameReplacingOpenTarget(from, to)) return true;
   if (MoveFileExW(widePath(from).c_str(), widePath(to).c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return true;
