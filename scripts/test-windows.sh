@@ -19,4 +19,8 @@ wineboot -i >/dev/null 2>&1
 wineserver -p &
 trap 'wineserver -k 2>/dev/null || true' EXIT
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
+# The tests known to fail under Wine are named in tests/windows-known-failures.txt and left out.
+known=$(grep -v '^#' tests/windows-known-failures.txt | grep -v '^$' | sed 's/[.]/\\./g' | paste -sd'|' -)
+exclude=()
+[ -n "$known" ] && exclude=(-E "^(${known})\$")
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "${exclude[@]}" "$@"
