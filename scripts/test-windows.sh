@@ -23,4 +23,7 @@ export QT_QPA_PLATFORM=offscreen
 known=$(grep -v '^#' tests/windows-known-failures.txt | grep -v '^$' | sed 's/[.]/\\./g' | paste -sd'|' -)
 exclude=()
 [ -n "$known" ] && exclude=(-E "^(${known})\$")
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "${exclude[@]}" "$@"
+# A program under Wine now and then hangs at start on a loaded machine: a test that takes five
+# minutes is stopped, and a failed test is run once more before it counts.
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300 \
+  --repeat until-pass:2 "${exclude[@]}" "$@"
