@@ -24,7 +24,8 @@ bool isHeldOpenError(SystemError error);
 // write, rename and delete the file, as a Linux descriptor does.
 class NativeFile {
  public:
-  enum class Mode { ReadOnly, Update, Create };  // Create makes the file or empties it
+  // Create makes the file or empties it; OpenOrCreate makes it only when missing.
+  enum class Mode { ReadOnly, Update, Create, OpenOrCreate };
 
   NativeFile() = default;
   ~NativeFile();
@@ -50,6 +51,9 @@ class NativeFile {
   // locks live side by side, an exclusive one with none other. It covers no byte of the file's
   // content, so reads and writes through other handles go on. Released by close().
   bool tryLockWhole(bool exclusive);
+  // The exclusive lock of tryLockWhole(), waiting for the holders to let go; and its release.
+  bool lockWhole();
+  void unlockWhole();
 
  private:
   bool failed();

@@ -59,6 +59,7 @@ bool NativeFile::open(const QString& path, Mode mode) {
   int flags = O_RDONLY;
   if (mode == Mode::Update) flags = O_RDWR;
   if (mode == Mode::Create) flags = O_RDWR | O_CREAT | O_TRUNC;
+  if (mode == Mode::OpenOrCreate) flags = O_RDWR | O_CREAT;
   fd_ = retried([&] { return ::open(nativePath(path).constData(), flags | O_CLOEXEC, 0666); });
   return fd_ >= 0 || failed();
 }
@@ -125,6 +126,14 @@ bool NativeFile::close() {
 // so our own table locks are not mistaken for another program's.
 bool NativeFile::tryLockWhole(bool exclusive) {
   return ::flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0 || failed();
+}
+
+bool NativeFile::lockWhole() {
+  return retried([&] { return ::flock(fd_, LOCK_EX); }) == 0 || failed();
+}
+
+void NativeFile::unlockWhole() {
+  ::flock(fd_, LOCK_UN);
 }
 
 bool replaceFile(const QString& from, const QString& to, SystemError& error) {

@@ -1,9 +1,11 @@
-#include "platform/native_file.h"
-
 // Windows 10's rename flags; on older systems the call that uses them fails and the classic
 // rename serves.
 #undef _WIN32_WINNT
 #define _WIN32_WINNT 0x0A000006
+#include "platform/native_file.h"
+
+#include <QDir>
+
 #include <windows.h>
 
 #include <algorithm>
@@ -21,11 +23,9 @@ HANDLE asHandle(void* h) {
   return static_cast<HANDLE>(h);
 }
 
+// Long paths and the UNC form both pass through the wide API unchanged.
 std::wstring widePath(const QString& path) {
-  // Long paths and the UNC form both pass through the wide API unchanged.
-  QString native = path;
-  native.replace(QLatin1Char('/'), QLatin1Char('\\'));
-  return native.toStdWString();
+  return QDir::toNativeSeparators(path).toStdWString();
 }
 
 OVERLAPPED at(quint64 offset) {
@@ -78,7 +78,9 @@ bool NativeFile::failed() {
 
 bool NativeFile::open(const QString& path, Mode mode) {
   const DWORD access = mode == Mode::ReadOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
-  const DWORD disposition = mode == Mode::Create ? CREATE_ALWAYS : OPEN_EXISTING;
+  const DWORD disposition = mode == Mode::Create         ? CREATE_ALWAYS
+                            : mode == Mode::OpenOrCreate ? OPEN_ALWAYS
+                                                         : OPEN_EXISTING;
   const HANDLE h = openShared(path, access, disposition);
   if (h == INVALID_HANDLE_VALUE) return failed();
   handle_ = h;
@@ -153,6 +155,16 @@ bool NativeFile::tryLockWhole(bool exclusive) {
   OVERLAPPED o = at(kOwnLockOffset);
   const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
   return LockFileEx(asHandle(handle_), flags, 0, 1, 0, &o) || failed();
+}
+
+bool NativeFile::lockWhole() {
+  OVERLAPPED o = at(kOwnLockOffset);
+  return LockFileEx(asHandle(handle_), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &o) || failed();
+}
+
+void NativeFile::unlockWhole() {
+  OVERLAPPED o = at(kOwnLockOffset);
+  UnlockFileEx(asHandle(handle_), 0, 1, 0, &o);
 }
 
 // Renames with POSIX semantics: a target that others hold open (as our own table locks do) is

@@ -6,14 +6,16 @@
 #include <QString>
 #include <optional>
 
+#include "platform/native_file.h"
+
 namespace tovantra::platform {
 
 // Every process that opens the file through this class holds its lock while it reads or changes
 // the file, so a reader never sees another's change half done. The lock is the system's own
-// lock on the open file: it waits for the holder, it also keeps apart two openings within one
-// process, and it goes with the process however that ends, so a killed writer never leaves the
-// file locked. An append is one write at the end of the file: it is in the system's cache when
-// append() returns, and outlives the process.
+// lock on the open file (NativeFile's whole-file lock): it waits for the holder, it also keeps
+// apart two openings within one process, and it goes with the process however that ends, so a
+// killed writer never leaves the file locked. An append is one write at the end of the file, made
+// under the lock: it is in the system's cache when append() returns, and outlives the process.
 class SharedAppendFile {
  public:
   SharedAppendFile() = default;
@@ -57,7 +59,7 @@ class SharedAppendFile {
   };
 
  private:
-  qintptr handle_ = -1;  // the file descriptor, or the Windows file handle
+  mutable NativeFile file_;
 };
 
 }  // namespace tovantra::platform

@@ -27,11 +27,17 @@ QStringList fileLines(const QString& path) {
   return platform::readLines(path).value_or(QStringList{"<unreadable>"});
 }
 
+// "NAME 1" to "NAME count", as the log's earlier runs or a writer leave them.
+QStringList numberedLines(const QString& name, int count) {
+  QStringList lines;
+  for (int i = 1; i <= count; ++i) lines << QString("%1 %2").arg(name).arg(i);
+  return lines;
+}
+
 TEST(DebugLog, KeepsTheNewest500LinesInTheLineFormat) {
   QTemporaryDir dir;
   const QString path = dir.filePath("DEBUG.LOG");
-  QStringList old;
-  for (int i = 1; i <= 500; ++i) old << QString("old %1").arg(i);
+  const QStringList old = numberedLines("old", 500);
   ASSERT_TRUE(platform::writeLines(path, old));
 
   DebugLog log;
@@ -111,13 +117,12 @@ TEST(DebugLog, AKilledProgramLeavesEveryLineItWrote) {
   for (const Case& c : cases) {
     QTemporaryDir dir;
     const QString path = dir.filePath("DEBUG.LOG");
-    QStringList written;
-    for (int i = 1; i <= c.oldLines; ++i) written << QString("old %1").arg(i);
+    QStringList written = numberedLines("old", c.oldLines);
     if (c.oldLines > 0) {
       ASSERT_TRUE(platform::writeLines(path, written));
     }
     ASSERT_TRUE(writeThenGetKilled(path, c.newLines));
-    for (int i = 1; i <= c.newLines; ++i) written << QString("new %1").arg(i);
+    written << numberedLines("new", c.newLines);
     SCOPED_TRACE(QString("%1 old, %2 new").arg(c.oldLines).arg(c.newLines).toStdString());
     expectNewestLinesOnDisk(path, written);
 
@@ -212,8 +217,7 @@ void writeAtOnce(const QString& path, const std::vector<Writer>& writers, int co
 TEST(DebugLog, ProgramsWritingOneLogAtOnceKeepEachOthersLines) {
   QTemporaryDir dir;
   const QString path = dir.filePath("DEBUG.LOG");
-  QStringList old;
-  for (int i = 1; i <= 700; ++i) old << QString("old %1").arg(i);
+  const QStringList old = numberedLines("old", 700);
   ASSERT_TRUE(platform::writeLines(path, old));
   const std::vector<Writer> writers = {{"a", 0}, {"b", 3}, {"c", 37}, {"d", 500}};
   const int count = 5000;
