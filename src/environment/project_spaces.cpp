@@ -4,6 +4,10 @@
 #include "environment/registry_values.h"
 #include "platform/folders.h"
 
+#include <QDir>
+
+#include <algorithm>
+
 namespace tovantra::environment {
 
 namespace {
@@ -28,8 +32,18 @@ ProjectSpaceChoice ProjectSpaces(const platform::Registry& registry, const TQuan
   if (current.endsWith(':')) current += '\\';
   ProjectSpaceChoice choice;
   choice.items = storedSpaces(registry, rec.UserName);
-  if (!choice.items.contains(current)) choice.items << current;
-  choice.selected = choice.items.lastIndexOf(current);
+  // The registry writes Windows's separators, a folder found beside the program Qt's: the same
+  // folder either way, listed once.
+  const auto sameSpace = [&](const QString& item) {
+    return QDir::fromNativeSeparators(item) == QDir::fromNativeSeparators(current);
+  };
+  const auto found = std::find_if(choice.items.crbegin(), choice.items.crend(), sameSpace);
+  if (found == choice.items.crend()) {
+    choice.items << current;
+    choice.selected = int(choice.items.size() - 1);
+  } else {
+    choice.selected = int(choice.items.crend() - found - 1);
+  }
   return choice;
 }
 

@@ -15,7 +15,7 @@ inline constexpr int kHpRoman8 = -8;
 QString codePageName(int codePage);
 
 // Whether this system can convert the page: Linux through iconv, Windows through its own
-// national-language support (which has no HP Roman-8).
+// national-language support; HP Roman-8, which Windows lacks, by this program's own table.
 bool codePageConvertible(int codePage);
 
 // Decodes `length` bytes; a byte or sequence the page does not define becomes U+FFFD.

@@ -1,5 +1,8 @@
 #include "platform/code_page_text.h"
 
+#include "platform/code_page_roman8.h"
+#include "platform/code_page_system.h"
+
 namespace tovantra::platform {
 
 QString codePageName(int codePage) {
@@ -40,6 +43,20 @@ QString codePageName(int codePage) {
     default:
       return {};
   }
+}
+
+bool codePageConvertible(int codePage) {
+  return codePage == kHpRoman8 || systemCodePageConvertible(codePage);
+}
+
+QString decodeCodePage(int codePage, const char* data, int length) {
+  if (codePage == kHpRoman8) return decodeRoman8(data, length);
+  return systemDecodeCodePage(codePage, data, length);
+}
+
+QByteArray encodeCodePage(int codePage, QStringView text, bool* lossless) {
+  if (codePage == kHpRoman8) return encodeRoman8(text, lossless);
+  return systemEncodeCodePage(codePage, text, lossless);
 }
 
 }  // namespace tovantra::platform

@@ -1,3 +1,4 @@
+#include "platform/code_page_system.h"
 #include "platform/code_page_text.h"
 
 #include <iconv.h>
@@ -35,12 +36,12 @@ QByteArray iconvName(int codePage) {
 
 }  // namespace
 
-bool codePageConvertible(int codePage) {
+bool systemCodePageConvertible(int codePage) {
   const QByteArray name = iconvName(codePage);
   return !name.isEmpty() && Converter("UTF-16LE", name).ok();
 }
 
-QString decodeCodePage(int codePage, const char* data, int length) {
+QString systemDecodeCodePage(int codePage, const char* data, int length) {
   Converter cd("UTF-16LE", iconvName(codePage));
   if (!cd.ok()) return QString::fromLatin1(data, length);
   QString out;
@@ -63,7 +64,7 @@ QString decodeCodePage(int codePage, const char* data, int length) {
   return out;
 }
 
-QByteArray encodeCodePage(int codePage, QStringView text, bool* lossless) {
+QByteArray systemEncodeCodePage(int codePage, QStringView text, bool* lossless) {
   Converter cd(iconvName(codePage), "UTF-16LE");
   if (!cd.ok()) {
     if (lossless) *lossless = false;

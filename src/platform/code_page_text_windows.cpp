@@ -1,3 +1,4 @@
+#include "platform/code_page_system.h"
 #include "platform/code_page_text.h"
 
 #include <windows.h>
@@ -13,13 +14,13 @@ UINT windowsPage(int codePage) {
 
 }  // namespace
 
-bool codePageConvertible(int codePage) {
+bool systemCodePageConvertible(int codePage) {
   CPINFO info{};
   const UINT page = windowsPage(codePage);
   return page != 0 && IsValidCodePage(page) && GetCPInfo(page, &info);
 }
 
-QString decodeCodePage(int codePage, const char* data, int length) {
+QString systemDecodeCodePage(int codePage, const char* data, int length) {
   const UINT page = windowsPage(codePage);
   if (page == 0 || length <= 0) return QString::fromLatin1(data, qMax(length, 0));
   const int units = MultiByteToWideChar(page, 0, data, length, nullptr, 0);
@@ -28,7 +29,7 @@ QString decodeCodePage(int codePage, const char* data, int length) {
   return QString::fromWCharArray(out.data(), int(out.size()));
 }
 
-QByteArray encodeCodePage(int codePage, QStringView text, bool* lossless) {
+QByteArray systemEncodeCodePage(int codePage, QStringView text, bool* lossless) {
   const UINT page = windowsPage(codePage);
   if (page == 0) {
     if (lossless) *lossless = false;

@@ -17,15 +17,19 @@ bool folderExists(const QString& path) {
   return !path.isEmpty() && QFileInfo(path).isDir();
 }
 
+// The listing is asked even when the name as given exists: a file system blind to case (Windows,
+// a network share) finds any spelling, and the one on disk is what messages and captions show.
 QString childPath(const QString& folder, const QString& name) {
-  QString exact = folder.endsWith('/') ? folder + name : folder + '/' + name;
-  if (name.isEmpty() || QFileInfo::exists(exact)) return exact;
+  const auto join = [&](const QString& entry) {
+    return folder.endsWith('/') ? folder + entry : folder + '/' + entry;
+  };
+  if (name.isEmpty()) return join(name);
   const QStringList entries =
       QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+  if (entries.contains(name)) return join(name);
   for (const QString& entry : entries)
-    if (entry.compare(name, Qt::CaseInsensitive) == 0)
-      return folder.endsWith('/') ? folder + entry : folder + '/' + entry;
-  return exact;
+    if (entry.compare(name, Qt::CaseInsensitive) == 0) return join(entry);
+  return join(name);
 }
 
 bool forceFolders(const QString& path) {
@@ -39,8 +43,8 @@ bool forceFolders(const QString& path, QString& whyNot) {
     return false;
   }
   std::error_code error;
-  std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(path).toStdString()),
-                                      error);
+  // From UTF-16, so that Windows gets every character of the name, not the ANSI page's.
+  std::filesystem::create_directories(std::filesystem::path(path.toStdU16String()), error);
   if (!error && folderExists(path)) return true;
   const QString reason = error ? QString::fromLocal8Bit(error.message())
                                : QString("A file of that name is in the way");

@@ -58,14 +58,21 @@ class NativeFile {
  private:
   bool failed();
 #ifdef _WIN32
+  friend class OwnLockHandles;
   void* handle_ = nullptr;
+  // What a lock handle needs to let go of its file while it is replaced and to take the new one.
+  QString path_;
+  Mode mode_ = Mode::ReadOnly;
+  bool exclusiveLock_ = false;
 #else
   int fd_ = -1;
 #endif
   SystemError error_ = 0;
 };
 
-// Renames `from` to `to`, replacing `to` in one step where it exists.
+// Renames `from` to `to`, replacing `to` in one step where it exists. Whole-file locks that this
+// process holds on `to` do not stop it; a caller that must keep the file locked locks the new
+// one again (on Linux the old locks stay with the replaced file).
 bool replaceFile(const QString& from, const QString& to, SystemError& error);
 // Deletes the file; one that is already gone is no failure.
 bool removeFile(const QString& path, SystemError& error);

@@ -5,10 +5,13 @@
 #include "platform/native_file.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <windows.h>
 
 #include <algorithm>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 namespace tovantra::platform {
@@ -43,6 +46,64 @@ HANDLE openShared(const QString& path, DWORD access, DWORD disposition) {
 
 }  // namespace
 
+// The handles of this process that hold a whole-file lock. Windows refuses to rename over a file
+// with open handles unless it has POSIX renames (Windows 10 on NTFS, not Wine nor every network
+// share), so replaceFile() has these let go of their file for the rename and take the new one.
+class OwnLockHandles {
+ public:
+  static void add(NativeFile* file) {
+    const std::lock_guard guard(mutex());
+    if (std::find(list().begin(), list().end(), file) == list().end()) list().push_back(file);
+  }
+  static void remove(NativeFile* file) {
+    const std::lock_guard guard(mutex());
+    std::erase(list(), file);
+  }
+
+  // Renames with the target's lock handles closed, then has them open the new file and lock it
+  // again. Should another program take the file meanwhile, a handle is left without its lock.
+  static bool renameOverOwnLocks(const QString& from, const QString& to, SystemError& error) {
+    const std::lock_guard guard(mutex());
+    std::vector<NativeFile*> held;
+    for (NativeFile* file : list())
+      if (samePath(file->path_, to)) held.push_back(file);
+    if (held.empty()) return false;
+    for (NativeFile* file : held) CloseHandle(asHandle(std::exchange(file->handle_, nullptr)));
+    const bool moved = MoveFileExW(widePath(from).c_str(), widePath(to).c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!moved) error = SystemError(GetLastError());
+    for (NativeFile* file : held)
+      if (!retake(*file)) std::erase(list(), file);
+    return moved;
+  }
+
+ private:
+  static std::mutex& mutex() {
+    static std::mutex m;
+    return m;
+  }
+  static std::vector<NativeFile*>& list() {
+    static std::vector<NativeFile*> files;
+    return files;
+  }
+  static bool samePath(const QString& a, const QString& b) {
+    return QFileInfo(a).absoluteFilePath().compare(QFileInfo(b).absoluteFilePath(),
+                                                   Qt::CaseInsensitive) == 0;
+  }
+  static bool retake(NativeFile& file) {
+    const QString path = file.path_;
+    if (!file.open(path, file.mode_)) return false;
+    OVERLAPPED o = at(kOwnLockOffset);
+    const DWORD flags =
+        LOCKFILE_FAIL_IMMEDIATELY | (file.exclusiveLock_ ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      if (LockFileEx(asHandle(file.handle_), flags, 0, 1, 0, &o)) return true;
+      Sleep(20);
+    }
+    return false;
+  }
+};
+
 QString errorText(SystemError error) {
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(
@@ -68,7 +129,9 @@ bool isHeldOpenError(SystemError error) {
 }
 
 NativeFile::~NativeFile() {
-  if (handle_) CloseHandle(asHandle(handle_));
+  if (!handle_) return;
+  OwnLockHandles::remove(this);
+  CloseHandle(asHandle(handle_));
 }
 
 bool NativeFile::failed() {
@@ -84,6 +147,8 @@ bool NativeFile::open(const QString& path, Mode mode) {
   const HANDLE h = openShared(path, access, disposition);
   if (h == INVALID_HANDLE_VALUE) return failed();
   handle_ = h;
+  path_ = path;
+  mode_ = mode == Mode::Create ? Mode::Update : mode;  // a reopen must not empty it
   return true;
 }
 
@@ -146,6 +211,7 @@ bool NativeFile::sync() {
 
 bool NativeFile::close() {
   if (!handle_) return true;
+  OwnLockHandles::remove(this);
   const HANDLE h = asHandle(handle_);
   handle_ = nullptr;
   return CloseHandle(h) || failed();
@@ -154,15 +220,22 @@ bool NativeFile::close() {
 bool NativeFile::tryLockWhole(bool exclusive) {
   OVERLAPPED o = at(kOwnLockOffset);
   const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
-  return LockFileEx(asHandle(handle_), flags, 0, 1, 0, &o) || failed();
+  if (!LockFileEx(asHandle(handle_), flags, 0, 1, 0, &o)) return failed();
+  exclusiveLock_ = exclusive;
+  OwnLockHandles::add(this);
+  return true;
 }
 
 bool NativeFile::lockWhole() {
   OVERLAPPED o = at(kOwnLockOffset);
-  return LockFileEx(asHandle(handle_), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &o) || failed();
+  if (!LockFileEx(asHandle(handle_), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &o)) return failed();
+  exclusiveLock_ = true;
+  OwnLockHandles::add(this);
+  return true;
 }
 
 void NativeFile::unlockWhole() {
+  OwnLockHandles::remove(this);
   OVERLAPPED o = at(kOwnLockOffset);
   UnlockFileEx(asHandle(handle_), 0, 1, 0, &o);
 }
@@ -195,7 +268,8 @@ bool replaceFile(const QString& from, const QString& to, SystemError& error) {
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return true;
   error = SystemError(GetLastError());
-  return false;
+  if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) return false;
+  return OwnLockHandles::renameOverOwnLocks(from, to, error);
 }
 
 bool removeFile(const QString& path, SystemError& error) {

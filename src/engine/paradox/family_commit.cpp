@@ -133,7 +133,9 @@ void recoverFamily(const QString& dbPath) {
     throw EngineError(
         QStringLiteral("Cannot finish the interrupted write of %1: %2").arg(note, f.errorString()),
         {ErrorCode::kIoError});
-  if (!decodeNote(f.readAll(), steps)) {
+  const QByteArray text = f.readAll();
+  f.close();  // Windows deletes no file that is open without leave to delete it
+  if (!decodeNote(text, steps)) {
     removeStoreFile(note);
     return;
   }

@@ -4,7 +4,6 @@
 #include "engine/types/engine_error.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -36,13 +35,15 @@ const QStringList& extensionsKeptOnRewrite() {
   return kept;
 }
 
+// Looked up in the folder's listing even when the name as asked exists: a file system blind to
+// case (Windows, a network share, FAT) finds any spelling, and a family is rewritten under the
+// names it has on disk.
 QString findFamilyMember(const QString& folder, const QString& base, const QString& ext) {
-  const QString exact = QDir(folder).filePath(base + QLatin1Char('.') + ext);
-  if (QFile::exists(exact)) return exact;
-  const QString wanted = (base + QLatin1Char('.') + ext).toLower();
+  const QString asked = base + QLatin1Char('.') + ext;
   const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+  if (names.contains(asked)) return QDir(folder).filePath(asked);
   for (const QString& name : names)
-    if (name.toLower() == wanted) return QDir(folder).filePath(name);
+    if (name.compare(asked, Qt::CaseInsensitive) == 0) return QDir(folder).filePath(name);
   return {};
 }
 
