@@ -9,6 +9,8 @@ cd "$(dirname "$0")/.."
 linux=$(readlink -f "${1:-build}")
 windows=$(readlink -f "${2:-build-windows}")
 runner=$(readlink -f scripts/wine-run.sh)
+# The program is copied away from its build: the runner is told where the build's Qt is.
+export TOVANTRA_WINDOWS_QT=$windows/sdk/qt6
 
 work=$(mktemp -d)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -33,16 +35,8 @@ windows_path() {  # Wine maps the Linux root to drive Z:
 mkdir -p "$work/linux" "$work/windows" "$work/inbox-linux" "$work/inbox-windows"
 cp "$(find "$linux" -name tovantra-export -type f -perm -u+x | head -n1)" "$work/linux/"
 cp "$(find "$windows" -name tovantra-export.exe -type f | head -n1)" "$work/windows/"
-"$linux/tools/make-sample-space/make-sample-space" "$work/space" --size small --seed 1 >/dev/null
-
-# The registry as the estimating application's installer leaves it on Windows: paths with a
-# drive letter, imported into the 32-bit view.
-sed "s|$(printf '%s' "$work/space" | sed 's/[.[\*^$|]/\\&/g')|$(windows_path "$work/space" | sed 's/\\/\\\\\\\\/g')|g" \
-  "$work/space/registry.reg" >"$work/windows.reg"
-wineboot -i >/dev/null 2>&1
-wineserver -p &
-wine reg import "$(windows_path "$work/windows.reg")" /reg:32 >/dev/null 2>&1 ||
-  fail "wine reg import failed"
+scripts/wine-space-prefix.sh "$linux/tools/make-sample-space/make-sample-space" "$work/space" \
+  "$WINEPREFIX" --size small --seed 1
 
 on_linux() {
   (cd "$work" && env -u WINEPREFIX TOVANTRA_REGISTRY="$work/space/registry.reg" \
@@ -54,7 +48,7 @@ on_windows() {
 }
 
 projects_linux=$(on_linux --list-projects)
-projects_windows=$(on_windows --list-projects) || fail "--list-projects failed under Wine"
+projects_windows=$(on_windows --list-projects) || fail "--list-projects failed under Wine: $projects_windows"
 [ -n "$projects_linux" ] || fail "the Linux build lists no project"
 # The listing names each project's folder: only those paths differ.
 normalise() { sed "s|$(windows_path "$work/space" | sed 's/\\/\\\\/g')|SPACE|g; s|$work/space|SPACE|g" | tr '\\' '/'; }

@@ -14,16 +14,16 @@ rm -rf "$WINEPREFIX"
 # No prompt for Wine's .NET and HTML engines; nothing here needs them.
 export WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
 echo "Making a fresh Wine prefix in $WINEPREFIX"
-wineboot -i >/dev/null 2>&1
-# One server for the whole run: without it every program start costs seconds.
-wineserver -p &
+# One server for the whole run: without it every program start costs seconds. The prefix is
+# made under it, so that Wine's own services (services.exe and the rest) are up before the first
+# test: started by a test program, they would inherit its output pipe and CTest would wait on
+# it until its timeout.
+mkdir -p "$WINEPREFIX"
+wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
+wineboot -i >/dev/null 2>&1
 export QT_QPA_PLATFORM=offscreen
-# The tests known to fail under Wine are named in tests/windows-known-failures.txt and left out.
-known=$(grep -v '^#' tests/windows-known-failures.txt | grep -v '^$' | sed 's/[.]/\\./g' | paste -sd'|' -)
-exclude=()
-[ -n "$known" ] && exclude=(-E "^(${known})\$")
 # A program under Wine now and then hangs at start on a loaded machine: a test that takes five
 # minutes is stopped, and a failed test is run once more before it counts.
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300 \
-  --repeat until-pass:2 "${exclude[@]}" "$@"
+  --repeat until-pass:2 "$@"

@@ -21,6 +21,7 @@
 #include "app/quantiv_services.h"
 #include "components/my_sort_grid.h"
 #include "main_frm_fixture.h"
+#include "platform/folders.h"
 
 namespace tovantra::app {
 namespace {
@@ -128,8 +129,8 @@ TEST_F(OpenProjectTest, ListsTheCatalogueAndTheStoredProjectSpaces) {
   EXPECT_FALSE(part<QPushButton>("btnAddPath")->isEnabled());
   auto* paths = part<QComboBox>("cbDirPath");
   ASSERT_EQ(paths->count(), 2);
-  EXPECT_EQ(paths->itemText(0), space() + "/Archive");
-  EXPECT_EQ(paths->currentText(), space());
+  EXPECT_EQ(QDir::fromNativeSeparators(paths->itemText(0)), space() + "/Archive");
+  EXPECT_EQ(QDir::fromNativeSeparators(paths->currentText()), space());
   EXPECT_TRUE(dialogs_->messages.isEmpty());
 }
 
@@ -304,14 +305,16 @@ class StartTest : public OpenProjectTest {
 
 TEST_F(StartTest, ATitleOnTheCommandLineOpensThatProjectWithoutADialog) {
   auto window = start({"office block"});
-  EXPECT_EQ(window->QuantivRec.DataPath, space());
+  // The data path as the registry gives it: with Windows's separators there.
+  EXPECT_EQ(QDir::fromNativeSeparators(window->QuantivRec.DataPath), space());
   EXPECT_EQ(window->QuantivRec.Labels.Material2, "Supply1");
   window->FormActivate();
-  EXPECT_EQ(window->windowTitle(), "toVANTRA(tm) - [] Office Block");
+  EXPECT_EQ(window->windowTitle(),
+            "toVANTRA(tm) - [" + platform::drivePart(space()) + "] Office Block");
   EXPECT_EQ(window->QuantivRec.UserName, "mlabelle");
   EXPECT_FALSE(window->QuantivRec.FullName.isEmpty());
   EXPECT_EQ(window->QuantivRec.MRU[1], "Office Block");
-  EXPECT_EQ(env_shared_->Session.netFileDir(), space());
+  EXPECT_EQ(QDir::fromNativeSeparators(env_shared_->Session.netFileDir()), space());
   EXPECT_FALSE(services_->LoginFrm().isVisible());
   EXPECT_TRUE(dialogs_->messages.isEmpty()) << dialogs_->messages.join('|').toStdString();
 

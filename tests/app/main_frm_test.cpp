@@ -15,6 +15,7 @@
 #include <QToolBar>
 
 #include "main_frm_fixture.h"
+#include "platform/folders.h"
 #include "platform/ini_file.h"
 
 namespace tovantra::app {
@@ -228,7 +229,8 @@ TEST_F(MainFrmTest, OpeningAProjectStagesItAndShowsItActive) {
   for (const char* table : {"XLOCATION.DB", "XQVCOSTS.DB", "XQVITEMS.DB", "XQVOPTIONS.DB"})
     EXPECT_TRUE(QFile::exists(window->AppRec.myTemp + "/" + table)) << table;
   EXPECT_FALSE(window->ProjRec.Contacts[1].Name.isEmpty());
-  EXPECT_EQ(window->windowTitle(), "toVANTRA(tm) - [] Maple Street Clinic");
+  EXPECT_EQ(window->windowTitle(),
+            "toVANTRA(tm) - [" + platform::drivePart(space) + "] Maple Street Clinic");
   EXPECT_EQ(panel(*window, 0), "Project Maple Street Clinic Active");
   EXPECT_TRUE(menuBarAndToolBarEnabled(*window));
   EXPECT_EQ(window->AppRec.Export.MruPhases, QStringList({"4", "9"}));

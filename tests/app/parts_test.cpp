@@ -15,6 +15,7 @@
 #include "app/single_instance.h"
 #include "app/splash_panel.h"
 #include "app/termination.h"
+#include "support/system_skips.h"
 
 namespace tovantra::app {
 namespace {
@@ -120,6 +121,9 @@ TEST(SingleInstance, ALockLeftByAKilledCopyDoesNotStopANewOne) {
 }
 
 TEST(Termination, AStopRequestClosesTheWindowLikeTheUserWould) {
+  SKIP_ON_WINDOWS(
+      "a stop request comes from the console there (Ctrl+C, closing it), which a "
+      "test run has none of; raise(SIGTERM) would end the process outright");
   QWidget window;
   window.show();
   CloseOnTermination(&window);

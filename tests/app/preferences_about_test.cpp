@@ -23,11 +23,6 @@
 #include "main_frm_fixture.h"
 #include "platform/local_time.h"
 
-// Texts in failure messages as text rather than bytes.
-inline void PrintTo(const QString& text, std::ostream* os) {
-  *os << '"' << text.toStdString() << '"';
-}
-
 namespace tovantra::app::testing {
 namespace {
 
@@ -513,9 +508,10 @@ TEST_F(PreferencesFrmTest, TheFolderBrowserStartsAtTheTypedFolderAndHandsTheChos
   EXPECT_EQ(seen[0].caption, "Please locate VANTRA import folder");
   EXPECT_EQ(seen[0].text, "/VTInbox will be created below.");
   EXPECT_EQ(seen[0].directory, app_.Inbox) << "the typed folder exists: preselected";
-  EXPECT_EQ(afterChoice, chosen);
-  EXPECT_EQ(seen[1].directory, chosen);
-  EXPECT_EQ(afterCancel, chosen);
+  // Windows shows the chosen folder with its own separators.
+  EXPECT_EQ(QDir::fromNativeSeparators(afterChoice), chosen);
+  EXPECT_EQ(QDir::fromNativeSeparators(seen[1].directory), chosen);
+  EXPECT_EQ(QDir::fromNativeSeparators(afterCancel), chosen);
   EXPECT_NE(seen[2].directory, dir_.filePath("not/there"));
   EXPECT_EQ(app_.Inbox, dir_.filePath("exports/VTInbox")) << "only the main window applies it";
 }

@@ -130,7 +130,7 @@ TEST(CliSettings, ASavedExportIsRememberedAsTheWindowRemembersIt) {
   EXPECT_TRUE(log[2].startsWith(QStringLiteral("Exported: ")));
   EXPECT_TRUE(log[3].contains(QStringLiteral(" lines itemsd exported.")));
   // The window's log names the file without its extension.
-  EXPECT_TRUE(log[4].trimmed().endsWith(QStringLiteral("/Office_Block_Phase_2")))
+  EXPECT_TRUE(QDir::fromNativeSeparators(log[4].trimmed()).endsWith("/Office_Block_Phase_2"))
       << log[4].toStdString();
 }
 
@@ -186,7 +186,8 @@ TEST(CliSettings, APhaseWithNothingToExportIsLoggedWithACountOfZeroAndNotMarked)
   EXPECT_EQ(log[1], kOffice);
   EXPECT_TRUE(log[2].startsWith(QStringLiteral("Exported: "))) << log[2].toStdString();
   EXPECT_EQ(log[3], QStringLiteral("0\\0 lines itemsd exported."));
-  EXPECT_TRUE(log[4].endsWith(QStringLiteral("/Office_Block_Phase_2"))) << log[4].toStdString();
+  EXPECT_TRUE(QDir::fromNativeSeparators(log[4]).endsWith("/Office_Block_Phase_2"))
+      << log[4].toStdString();
   const CommandResult listed = runner.Run({QStringLiteral("--list-phases"), kOffice});
   EXPECT_EQ(phaseRow(listed.out, kPhase).value(4), QStringLiteral("not exported"));
 }

@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include "command_runner.h"
+#include "support/system_skips.h"
 
 namespace tovantra::clitest {
 namespace {
@@ -32,6 +33,7 @@ QByteArray wineSystemReg() {
 }
 
 TEST(CliWinePrefix, TheProjectsAreListedFromTheDataPathInThePrefixRegistry) {
+  SKIP_WINE_PREFIX_ON_WINDOWS();
   CommandRunner runner;
   makePrefix(runner, wineSystemReg());
   const CommandResult r = runner.Run({QStringLiteral("--list-projects")});
@@ -43,6 +45,7 @@ TEST(CliWinePrefix, TheProjectsAreListedFromTheDataPathInThePrefixRegistry) {
 // A prefix copied from another machine by a copy that stopped short: its registry, cut off in
 // the middle of its last line, still gives the data path, and the debug log names the line.
 TEST(CliWinePrefix, ARegistryCutOffLosesOnlyItsLastLine) {
+  SKIP_WINE_PREFIX_ON_WINDOWS();
   const QByteArray whole = wineSystemReg();
   ASSERT_TRUE(whole.endsWith("\"Service\"=\"wineusb\"\n"));
   const QByteArray cut = whole.chopped(5);

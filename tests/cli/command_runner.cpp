@@ -62,6 +62,7 @@ QProcessEnvironment CommandRunner::Environment() const {
     env.remove(QString::fromLatin1(name));
   env.insert(QStringLiteral("TMPDIR"), root_.filePath(QStringLiteral("tmp")));
   env.insert(QStringLiteral("XDG_CONFIG_HOME"), root_.filePath(QStringLiteral("config")));
+  env.insert(QStringLiteral("APPDATA"), root_.filePath(QStringLiteral("config")));
   env.insert(QStringLiteral("WINEPREFIX"), root_.filePath(QStringLiteral("no-wine")));
   env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
   for (qsizetype i = 0; i + 1 < extraEnv_.size(); i += 2)
@@ -86,6 +87,11 @@ CommandResult CommandRunner::Run(QStringList arguments) {
   result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
   result.out = process.readAllStandardOutput();
   result.err = process.readAllStandardError();
+#ifdef _WIN32
+  // A Windows program's redirected output ends its lines as Windows does.
+  result.out.replace("\r\n", "\n");
+  result.err.replace("\r\n", "\n");
+#endif
   return result;
 }
 

@@ -5,6 +5,7 @@
 #include "core/export_log.h"
 #include "platform/ini_file.h"
 #include "platform/text_file.h"
+#include "support/system_skips.h"
 #include "test_support.h"
 
 namespace tovantra::core {
@@ -43,6 +44,7 @@ TEST_F(SettingsTest, InitDerivesTheWorkingFoldersAndCreatesOnlyTheStagingFolder)
 }
 
 TEST_F(SettingsTest, ASharedTemporaryFolderGivesEachUserTheirOwnStagingFolder) {
+  SKIP_ON_WINDOWS(kEachUsersOwnTemp);
   const QString shared = dir_.filePath("tmp");
   ASSERT_TRUE(QFile::setPermissions(shared, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                 QFile::ReadOther | QFile::WriteOther |
@@ -145,7 +147,8 @@ TEST_F(SettingsTest, TheProjectSectionIsWrittenOnlyWhileAProjectIsOpenAndSaveLog
 // write in), the settings go to the user's configuration folder and are found there next time.
 TEST_F(SettingsTest, AProgramFolderNobodyMayWriteInKeepsTheSettingsInTheUsersFolder) {
   const QString config = dir_.filePath("config");
-  const auto env = envOf({{"Temp", dir_.filePath("tmp")}, {"XDG_CONFIG_HOME", config}});
+  const auto env =
+      envOf({{"Temp", dir_.filePath("tmp")}, {"XDG_CONFIG_HOME", config}, {"APPDATA", config}});
   TAppRec app;
   InitAppRec(app, {"/proc/toVANTRA", env}, log_);
   const QString userCopy = config + "/toVANTRA/toVANTRA.INI";
@@ -170,7 +173,8 @@ TEST_F(SettingsTest, TheLogsAndThePrivateFolderAreKeptBesideTheSettingsFile) {
     QString debugLog;
   };
   const QString config = dir_.filePath("config");
-  const auto env = envOf({{"Temp", dir_.filePath("tmp")}, {"XDG_CONFIG_HOME", config}});
+  const auto env =
+      envOf({{"Temp", dir_.filePath("tmp")}, {"XDG_CONFIG_HOME", config}, {"APPDATA", config}});
   const Case cases[] = {
       {{dir_.filePath("prog/toVANTRA"), env}, dir_.filePath("prog"), "DEBUG.LOG"},
       {{"/proc/toVANTRA", env}, config + "/toVANTRA", "DEBUG.LOG"},

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "platform/folders.h"
+#include "support/system_skips.h"
 #include "test_support.h"
 
 namespace tovantra::core {
@@ -19,6 +20,7 @@ constexpr QFile::Permissions kEveryone = QFile::ReadOwner | QFile::WriteOwner | 
 // A temporary folder that every user may write in is no place for one user's staging tables:
 // another user's copy of the program would build and delete its tables there too.
 TEST(StagingFolder, IsTheUsersOwnInASharedTemporaryFolder) {
+  SKIP_ON_WINDOWS(kEachUsersOwnTemp);
   QTemporaryDir dir;
   const QString shared = dir.filePath("shared");
   const QString own = dir.filePath("own");

@@ -60,9 +60,13 @@ TEST_F(CatalogueTest, GetProjectMatchesTheWholeTitleWithoutRegardToCase) {
 // A space copied from Windows may spell its folders in any case: they are found as spelled.
 TEST_F(CatalogueTest, FoldersOfAnotherCaseAreFoundAsSpelledOnDisk) {
   QDir space(rec_.DataPath);
-  ASSERT_TRUE(space.rename("Projects/OB", "Projects/ob"));
-  ASSERT_TRUE(space.rename("Projects", "PROJECTS"));
-  ASSERT_TRUE(space.rename("System", "system"));
+  // Through another name: a file system blind to case may take a change of case for no change.
+  const auto respell = [&](const QString& from, const QString& to) {
+    return space.rename(from, to + ".respelled") && space.rename(to + ".respelled", to);
+  };
+  ASSERT_TRUE(respell("Projects/OB", "Projects/ob"));
+  ASSERT_TRUE(respell("Projects", "PROJECTS"));
+  ASSERT_TRUE(respell("System", "system"));
   EXPECT_TRUE(IsProjectSpace(rec_.DataPath));
   catalogue_.GetProject("Office Block");
   EXPECT_TRUE(openRec_.Found);

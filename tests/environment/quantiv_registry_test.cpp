@@ -2,6 +2,7 @@
 
 #include "env_fixture.h"
 #include "environment/project_spaces.h"
+#include "support/system_skips.h"
 
 namespace tovantra::environment {
 namespace {
@@ -50,6 +51,7 @@ TEST_F(LocateDataPathTest, FallsBackToTheProgramFolderAndItsParent) {
 
 // Under Wine the estimating application stores Windows paths; they name the prefix's drives.
 TEST_F(LocateDataPathTest, WinePathsNameTheFoldersOfThePrefix) {
+  SKIP_WINE_PREFIX_ON_WINDOWS();
   const QString root = QDir(path("")).canonicalPath();
   mkdir("prefix/dosdevices");
   mkdir("prefix/drive_c/Quantiv/Data/System");

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "platform/registry.h"
+#include "support/system_skips.h"
 
 namespace tovantra::platform {
 namespace {
@@ -15,6 +16,7 @@ namespace {
 class WinePrefixTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    SKIP_WINE_PREFIX_ON_WINDOWS();
     ASSERT_TRUE(dir_.isValid());
     root_ = QDir(dir_.path()).canonicalPath();
     ASSERT_TRUE(QDir().mkpath(prefix() + "/dosdevices"));

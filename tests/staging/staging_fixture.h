@@ -21,11 +21,6 @@
 #include "staging/data_module.h"
 #include "support/recording_reporter.h"
 
-// Texts in failure messages as text rather than bytes.
-inline void PrintTo(const QString& text, std::ostream* os) {
-  *os << '"' << text.toStdString() << '"';
-}
-
 namespace tovantra::staging::testing {
 
 using Cell = std::pair<const char*, engine::Value>;

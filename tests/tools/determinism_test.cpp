@@ -24,8 +24,12 @@ QMap<QString, QByteArray> spaceFiles(const QString& root) {
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
     QByteArray bytes = f.readAll();
-    if (path.endsWith(QLatin1String("registry.reg")))
-      bytes.replace(QDir::toNativeSeparators(root).toUtf8(), "ROOT");
+    if (path.endsWith(QLatin1String("registry.reg"))) {
+      // As a .reg file writes it: Windows's backslashes doubled.
+      const QString native = QDir::toNativeSeparators(root);
+      bytes.replace(QString(native).replace(QLatin1String("\\"), QLatin1String("\\\\")).toUtf8(),
+                    "ROOT");
+    }
     files.insert(QDir(root).relativeFilePath(path), bytes);
   }
   return files;
