@@ -71,6 +71,7 @@ void Table::lockFile() {
 }
 
 void Table::reload() {
+  if (file_) file_->finishUpdates();
   file_ = std::make_unique<ParadoxTable>(path_);
   ParadoxTable& file = *file_;
   schema_ = file.schema();
@@ -115,7 +116,8 @@ void Table::close() {
   if (state_ == State::Edit || state_ == State::Insert) cancel();
   std::exception_ptr failure;
   try {
-    writePending(std::move(rows_));  // the rows are dropped below whatever happens
+    if (file_) file_->finishUpdates();  // the edits written in place since the open
+    writePending(std::move(rows_));     // the rows are dropped below whatever happens
   } catch (...) {
     failure = std::current_exception();
   }
@@ -139,6 +141,7 @@ void Table::reopen() {
 }
 
 void Table::flush() {
+  if (file_) file_->finishUpdates();
   if (!dirty_) return;
   writePending(rows_);
   lockFile();  // the family was replaced: hold the new file

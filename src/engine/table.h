@@ -19,9 +19,10 @@ class Session;
 
 // A table opened by database name (alias or folder) and table name, with or without ".db". Rows
 // are read at open and kept in memory. Edits of existing records go straight to the file, in
-// place (on a connection with deferred updates, see Database, they wait like appended records);
-// appended records and structural rewrites are kept until flush(), close(), or a query that
-// reads the table, and then written as a whole new family.
+// place, each record in one write, and are synced together by flush() or close() (on a
+// connection with deferred updates, see Database, they wait like appended records); appended
+// records and structural rewrites are kept until flush(), close(), or a query that reads the
+// table, and then written as a whole new family.
 class Table : public Dataset {
  public:
   enum class State { Inactive, Browse, Edit, Insert };
@@ -64,7 +65,7 @@ class Table : public Dataset {
   // (kKeyViolation).
   void post();
   void cancel();
-  // Writes appended records and pending rewrites to disk now.
+  // Writes appended records and pending rewrites to disk now, and syncs the edits made in place.
   void flush();
   // Whether edits wait for flush() or close() (a connection with deferred updates).
   bool defersWrites() const { return deferredUpdates_; }

@@ -72,6 +72,7 @@ WriteBackResult DoLogging(const WriteBackContext& context, const WriteBackSettin
       line.clear();
       table.next();
     }
+    table.close();  // the lines written are saved here, all at once
   } catch (const std::exception& e) {
     // The engine's text says why (the project open in the estimating application, a line
     // changed by another user); the line tells the user how far the write-back got.
@@ -80,7 +81,13 @@ WriteBackResult DoLogging(const WriteBackContext& context, const WriteBackSettin
   }
   context.reporter.SetProgress(0);
   context.status.ShowStatus(0, context.projectFolder);
-  table.close();
+  try {
+    table.close();  // after a failure: saves the lines written before it
+  } catch (const std::exception& e) {
+    if (result != WriteBackResult::Failed)
+      context.reporter.Message(QStringLiteral("Error opening table \r\n") + ErrorText(e));
+    result = WriteBackResult::Failed;
+  }
   return result;
 }
 

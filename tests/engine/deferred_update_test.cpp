@@ -76,8 +76,9 @@ void openItems(Session& session, Table& table, const QString& folder, const Case
 
 }  // namespace
 
-// A project's edit is written and synced at once; a deferring connection's (the staging folder,
-// rebuilt at every open) waits for the close and is written there whole, without syncs.
+// A project's edit is written at once and synced at the close, with every other edit of the
+// table; a deferring connection's (the staging folder, rebuilt at every open) waits for the close
+// and is written there whole, without syncs.
 TEST(DeferredUpdates, OnlyADeferringConnectionPutsOffTheWriteOfAnEdit) {
   const Case cases[] = {
       {"a project connection", true, false},
@@ -103,7 +104,7 @@ TEST(DeferredUpdates, OnlyADeferringConnectionPutsOffTheWriteOfAnEdit) {
       table.post();
     }
     EXPECT_EQ(nameOfSecondRecord(path), deferring ? "row 2" : "changed");
-    EXPECT_EQ(atPost.of(StoreOp::Sync) == 0, deferring);
+    EXPECT_EQ(atPost.of(StoreOp::Sync), 0);
     EXPECT_EQ(atPost.of(StoreOp::Write) == 0, deferring);
     EXPECT_EQ(table.asString(QStringLiteral("NAME")), "changed");  // the cursor stayed put
     {
@@ -112,7 +113,7 @@ TEST(DeferredUpdates, OnlyADeferringConnectionPutsOffTheWriteOfAnEdit) {
     }
     EXPECT_EQ(nameOfSecondRecord(path), "changed");
     EXPECT_EQ(atClose.of(StoreOp::Write) > 0, deferring);
-    EXPECT_EQ(atClose.of(StoreOp::Sync), 0);
+    EXPECT_EQ(atClose.of(StoreOp::Sync), deferring ? 0 : 1);
   }
 }
 

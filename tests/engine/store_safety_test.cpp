@@ -78,6 +78,7 @@ std::function<void(const QString&)> update(std::uint32_t record, int field, Valu
     ParadoxTable t(db);
     try {
       t.updateRecord(record, {{field, value}});
+      t.finishUpdates();
     } catch (const EngineError&) {
       if (describe(t.readAll()) != describe(ParadoxTable(db).readAll())) memoryFollowsDisk = false;
       throw;

@@ -3,6 +3,7 @@
 // trust the engine that wrote.
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "core/debug_log.h"
 #include "core/status.h"
 #include "engine/paradox/paradox_table.h"
+#include "engine/paradox/store_file.h"
 #include "engine/table.h"
 #include "export/write_back.h"
 #include "foreign_lock.h"
@@ -230,6 +232,46 @@ TEST_F(WriteBackTest, ALineChangedByAnotherWriterIsRefusedAndKeepsTheirChange) {
   expected[2]["REFERENCE"] = "VT WorkOrder: March 9, 2024 - 13:01";
   expected[3]["REFERENCE"] = "theirs";
   EXPECT_EQ(readWithPxlib(path_), expected);
+}
+
+// Six writes (a milestone and a note for each of three lines) reach the disk with one sync of
+// the table at the end of the run; a sync that fails there is a failed write-back, not a
+// written one.
+TEST_F(WriteBackTest, TheRunIsSavedWithOneSyncAndASaveThatFailsIsReported) {
+  const QString table = QFileInfo(path_).fileName();
+  struct Case {
+    const char* name;
+    engine::StoreFault syncFault;
+    WriteBackResult result;
+  } cases[] = {
+      {"saved", engine::StoreFault::None, WriteBackResult::Written},
+      {"the save fails", engine::StoreFault::Error, WriteBackResult::Failed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    reporter_ = AnsweringReporter();
+    int writes = 0, syncs = 0;
+    engine::setStoreFaultHook([&](engine::StoreOp op, const QString& path) {
+      if (QFileInfo(path).fileName() != table) return engine::StoreFault::None;
+      writes += op == engine::StoreOp::Write;
+      syncs += op == engine::StoreOp::Sync;
+      return op == engine::StoreOp::Sync ? c.syncFault : engine::StoreFault::None;
+    });
+    const WriteBackResult result = logging({true, true, 0});
+    engine::setStoreFaultHook({});
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(writes, 6);
+    EXPECT_EQ(syncs, 1);
+    if (c.result == WriteBackResult::Failed) {
+      ASSERT_EQ(reporter_.messages.size(), 1);
+      EXPECT_TRUE(reporter_.messages[0].startsWith(QStringLiteral("Error opening table \r\n")));
+      EXPECT_TRUE(reporter_.messages[0].contains(QStringLiteral("Cannot save")))
+          << reporter_.messages[0].toStdString();
+    } else {
+      EXPECT_TRUE(reporter_.messages.isEmpty());
+    }
+  }
 }
 
 TEST(WriteBackNames, MilestoneFieldAndNote) {

@@ -124,6 +124,7 @@ TEST_F(DriverTest, OnlyStagingTableEditsPutOffTheirSync) {
     table.edit();
     table.setValue(QStringLiteral("COMMENTS"), T("edited"));
     table.post();
+    table.close();  // where a project table's edits are synced
     engine::setStoreFaultHook(nullptr);
     EXPECT_EQ(syncs > 0, alias == &kProjectAlias);
   }

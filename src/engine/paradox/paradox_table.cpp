@@ -5,8 +5,10 @@
 #include "engine/paradox/family_commit.h"
 #include "engine/paradox/field_codec.h"
 #include "engine/paradox/px_crypt.h"
+#include "engine/paradox/store_file.h"
 #include "engine/paradox/table_family.h"
 #include "engine/types/engine_error.h"
+#include "engine/types/late_errors.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -66,7 +68,15 @@ ParadoxTable::ParadoxTable(const QString& dbPath)
   }
 }
 
-ParadoxTable::~ParadoxTable() = default;
+ParadoxTable::~ParadoxTable() {
+  if (!updates_) return;
+  try {
+    finishUpdates();
+  } catch (const EngineError& e) {
+    reportLateError(QStringLiteral("Changes to records of %1 may not have been saved: %2")
+                        .arg(path_, e.message()));
+  }
+}
 
 TableSchema ParadoxTable::schema() const {
   TableSchema s;

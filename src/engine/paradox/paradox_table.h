@@ -61,12 +61,19 @@ class ParadoxTable {
   const std::vector<IndexDef>& secondaryIndexes();
 
   // Rewrites fields of record `index` (0-based, chain order) in the file: only the bytes of the
-  // fields set change (plus new blob data for blob fields), and the files are synced before it
-  // returns. Key fields cannot change in place, nor fields that a secondary index of the family
-  // covers. Throws EngineError: kRecordChanged when another program changed or moved the record
-  // since it was read, kTableInUse/kReadOnly (see ensureNoLiveUse), kIoError. After any failure
-  // the record on disk and here is the old one, and no blob it points at is freed.
+  // fields set change (plus new blob data for blob fields), in one write from the first of them
+  // to the last. Key fields cannot change in place, nor fields that a secondary index of the
+  // family covers. Throws EngineError: kRecordChanged when another program changed or moved the
+  // record since it was read, kTableInUse/kReadOnly (see ensureNoLiveUse), kIoError. After any
+  // failure the record on disk and here is the old one, and no blob it points at is freed.
+  // The table file stays open and unsynced after an update, so that a run of updates costs one
+  // sync: finishUpdates() makes them durable. An update with blob data is synced before its old
+  // blob data is freed.
   void updateRecord(std::uint32_t index, const std::vector<std::pair<int, Value>>& changes);
+  // Syncs the updates written since the last call and lets go of the file. Throws EngineError
+  // (kIoError) when the system cannot save them; the destructor does the same and reports a
+  // failure as a late error.
+  void finishUpdates();
 
  private:
   Record decodeRecordLike(const std::uint8_t* record, const std::uint8_t* previous,
@@ -88,6 +95,7 @@ class ParadoxTable {
                     int slot);
   void writeSpans(StoreFile& file, const QByteArray& block, int number,
                   const std::vector<BlockSpan>& spans);
+  StoreFile& updateFile();
 
   QString path_;
   QByteArray data_;  // the whole file, data blocks decrypted
@@ -100,6 +108,7 @@ class ParadoxTable {
   bool located_ = false;
   std::vector<IndexDef> indexes_;
   bool indexesRead_ = false;
+  std::unique_ptr<StoreFile> updates_;  // the table file while updates wait for their sync
 };
 
 }  // namespace tovantra::engine

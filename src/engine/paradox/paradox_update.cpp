@@ -50,6 +50,19 @@ void writeChangedUnits(StoreFile& file, BlobFileBuilder& builder, std::uint32_t 
   builder.markWritten();
 }
 
+// The record's changed bytes as one write, from the first field set to the last: the bytes
+// between were just checked to be those read, and one write is never half done by a crash of
+// this program.
+std::vector<Span> oneSpan(const std::vector<Span>& spans) {
+  if (spans.empty()) return {};
+  Span whole = spans.front();
+  for (Span s : spans) {
+    whole.begin = std::min(whole.begin, s.begin);
+    whole.end = std::max(whole.end, s.end);
+  }
+  return {whole};
+}
+
 // Adjacent spans become one write.
 std::vector<Span> merged(std::vector<Span> spans) {
   std::sort(spans.begin(), spans.end(), [](Span a, Span b) { return a.begin < b.begin; });
@@ -137,7 +150,7 @@ void ParadoxTable::updateRecord(std::uint32_t index,
                       {ErrorCode::kGeneral});
   const Location loc = locs[index];
   ensureNoLiveUse(path_);
-  StoreFile db(path_, StoreFile::Mode::Update);
+  StoreFile& db = updateFile();
   QByteArray fresh = readBlockFromDisk(db, loc.block, header_.blockSize);
   verifyOnDisk(db, fresh, index, loc.block, loc.slot);
 
@@ -177,20 +190,21 @@ void ParadoxTable::updateRecord(std::uint32_t index,
     writeChangedUnits(*mb, *blobs, header_.encryptionKey);
     blobs_.reset();
   }
-  spans = merged(std::move(spans));
+  spans = oneSpan(spans);
   try {
     writeSpans(db, fresh, loc.block, spans);
-    db.sync();
+    // The record must be durable before its old blob data is freed.
+    if (blobs) finishUpdates();
   } catch (const EngineError&) {
     // A write that failed half-way would leave a record that is neither: put the old bytes back.
     try {
-      writeSpans(db, original, loc.block, spans);
-      db.sync();
+      StoreFile& again = updateFile();
+      writeSpans(again, original, loc.block, spans);
+      finishUpdates();
     } catch (const EngineError&) {  // the first failure is the one to report
     }
     throw;
   }
-  db.close();
   std::memcpy(blockData(loc.block) + recordOffset, record, std::size_t(header_.recordSize));
   // The update is done and durable; failing to free the old data only wastes its space.
   if (blobs) {
@@ -206,6 +220,18 @@ void ParadoxTable::updateRecord(std::uint32_t index,
               .arg(path_, e.message()));
     }
   }
+}
+
+StoreFile& ParadoxTable::updateFile() {
+  if (!updates_) updates_ = std::make_unique<StoreFile>(path_, StoreFile::Mode::Update);
+  return *updates_;
+}
+
+void ParadoxTable::finishUpdates() {
+  if (!updates_) return;
+  const std::unique_ptr<StoreFile> file = std::move(updates_);
+  file->sync();
+  file->close();
 }
 
 void ParadoxTable::writeSpans(StoreFile& file, const QByteArray& block, int number,
