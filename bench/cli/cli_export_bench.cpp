@@ -139,21 +139,31 @@ bool runUnderWine(const QString& exe, const QString& linuxFolder, const QString&
   const QString program = folder + "/tovantra-export.exe";
   QFile::copy(exe, program);
   QFile::copy(linuxFolder + "/toVANTRA.INI", folder + "/toVANTRA.INI");
+  // The copy is away from its build: the runner is told where the build's Qt is.
+  if (qEnvironmentVariableIsEmpty("TOVANTRA_WINDOWS_QT")) {
+    QDir build = QFileInfo(exe).absoluteDir();
+    while (!build.exists(QStringLiteral("sdk/qt6")) && build.cdUp()) {
+    }
+    qputenv("TOVANTRA_WINDOWS_QT", QFile::encodeName(build.filePath(QStringLiteral("sdk/qt6"))));
+  }
+  QDir().mkpath(prefix);  // the server needs the prefix's folder
   qputenv("WINEPREFIX", QFile::encodeName(prefix));
   qputenv("WINEDEBUG", "-all");
   qputenv("WINEDLLOVERRIDES", "mscoree,mshtml=");
   QProcess server;
   server.start(QStringLiteral("wineserver"), {QStringLiteral("-p")});
+  server.waitForFinished(10000);  // it goes on in the background
+  QProcess::execute(QStringLiteral("wineboot"), {QStringLiteral("-i")});
   const QString runner = QStringLiteral(TOVANTRA_WINE_RUN);
   const QStringList arguments = QStringList{program} + variant.arguments;
   const Run first = runProcess(runner, arguments);
-  std::printf("under Wine (first run, making the prefix: %.1f ms, not counted)\n", first.ms);
+  std::printf("under Wine (first run: %.1f ms, not counted)\n", first.ms);
   const std::string what = std::string(variant.what) + " (Wine)";
-  const bool ok = first.exitCode == 0 && runVariant(runner, what.c_str(), arguments, runs, baseline);
+  const bool ok =
+      first.exitCode == 0 && runVariant(runner, what.c_str(), arguments, runs, baseline);
   if (first.exitCode != 0)
     std::fprintf(stderr, "bench_cli_export: under Wine exited %d\n", first.exitCode);
   QProcess::execute(QStringLiteral("wineserver"), {QStringLiteral("-k")});
-  server.waitForFinished(10000);
   return ok;
 }
 
@@ -204,8 +214,7 @@ int main(int argc, char** argv) {
   }
   const QString windowsExe = qEnvironmentVariable("TOVANTRA_WINDOWS_EXPORT_EXE");
   if (!windowsExe.isEmpty() &&
-      !runUnderWine(windowsExe, programFolder, tmp.filePath("prefix"), variants[1], runs,
-                    baseline))
+      !runUnderWine(windowsExe, programFolder, tmp.filePath("prefix"), variants[1], runs, baseline))
     return 1;
   return 0;
 }

@@ -225,12 +225,14 @@ void Table::post() {
   if (changesOrderOrFilter(changes)) rebuildView(row);
 }
 
-// Re-sorting the whole view after each post would make a loop over the table quadratic.
+// Re-sorting and filtering the whole view after each post would make a loop over the table
+// quadratic: the view changes only with a field of its order or of its filter.
 bool Table::changesOrderOrFilter(const std::vector<std::pair<int, Value>>& changes) const {
-  if (filtered()) return true;
   const QStringList order = currentIndexFields();
-  for (const auto& change : changes)
+  for (const auto& change : changes) {
+    if (filterUses(change.first)) return true;
     if (order.contains(fields_[std::size_t(change.first)].name, Qt::CaseInsensitive)) return true;
+  }
   return false;
 }
 

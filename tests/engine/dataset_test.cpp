@@ -123,6 +123,27 @@ TEST_F(DatasetTest, FilterForms) {
   EXPECT_THROW(t->setFilter(QStringLiteral("Nope = 1")), EngineError);
 }
 
+// An edit moves a record out of the view only through a field the filter names; the cursor stays
+// on the record it edited otherwise.
+TEST_F(DatasetTest, AnEditLeavesTheFilteredViewUnlessItChangesAFilteredField) {
+  auto t = table("qntv_prd.db");
+  t->open();
+  t->setFilter(QStringLiteral("Link_Phs=2 AND Qty > 1"));
+  t->setFiltered(true);
+  ASSERT_EQ(column(*t, "Link_QuantivPrd"), (std::vector<QString>{"1", "3", "5"}));
+  t->first();
+  t->edit();
+  t->setValue(QStringLiteral("Reference"), Value::text(QStringLiteral("kept")));
+  t->post();
+  EXPECT_EQ(column(*t, "Link_QuantivPrd"), (std::vector<QString>{"1", "3", "5"}));
+  t->first();
+  EXPECT_EQ(t->asString(QStringLiteral("Reference")), "kept");
+  t->edit();
+  t->setValue(QStringLiteral("Qty"), Value::number(0));
+  t->post();
+  EXPECT_EQ(column(*t, "Link_QuantivPrd"), (std::vector<QString>{"3", "5"}));
+}
+
 TEST_F(DatasetTest, IndexesOrderAndFindKeys) {
   auto t = table("phase.db");
   t->open();

@@ -76,6 +76,8 @@ class Dataset {
   // Row order before filtering; the base class keeps the stored order.
   virtual std::vector<int> orderedRows() const;
   int currentRow() const;  // index into rows_ of the current record; -1 when none
+  // Whether a change of the field can move a record into or out of the view.
+  bool filterUses(int field) const { return filtered_ && filterExpr_ && filterExpr_->uses(field); }
   void requireActive(const char* operation) const;
   virtual QString displayName() const = 0;
 

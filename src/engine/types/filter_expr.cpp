@@ -166,6 +166,7 @@ class Comparison : public FilterExpr {
     }
     return false;
   }
+  bool uses(int field) const override { return field == field_; }
 
  private:
   QString fieldName_;
@@ -190,6 +191,7 @@ class Logic : public FilterExpr {
     if (kind_ == And) return a_->matches(r) && b_->matches(r);
     return a_->matches(r) || b_->matches(r);
   }
+  bool uses(int field) const override { return a_->uses(field) || (b_ && b_->uses(field)); }
 
  private:
   Kind kind_;

@@ -23,6 +23,8 @@ class FilterExpr {
   // Resolves field names against a dataset's fields; an unknown name raises "Field not found".
   virtual void bind(const std::vector<FieldDef>& fields) = 0;
   virtual bool matches(const Record& record) const = 0;
+  // Whether the field, by its number in the bound fields, takes part in the filter.
+  virtual bool uses(int field) const = 0;
 };
 
 }  // namespace tovantra::engine
