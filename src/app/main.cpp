@@ -41,10 +41,7 @@ int main(int argc, char* argv[]) {
 
   const QString executable = QCoreApplication::applicationFilePath();
   app::SingleInstance guard(app::SingleInstance::KeyFor(executable));
-  if (!guard.TryBecomeFirst()) {
-    guard.SignalFirst();
-    return 0;
-  }
+  if (guard.Claim() == app::SingleInstance::Start::HandedOver) return 0;
 
   const auto dialogs = app::MessageBoxDialogs();
   const auto env = loadEnvironment(executable);

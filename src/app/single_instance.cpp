@@ -37,6 +37,15 @@ bool SingleInstance::TryBecomeFirst() {
   return true;
 }
 
+SingleInstance::Start SingleInstance::Claim() {
+  if (TryBecomeFirst()) return Start::First;
+  if (SignalFirst()) return Start::HandedOver;
+  // The lock's holder is not listening: no copy of ours runs under that process number any more.
+  // (A living holder on Windows keeps its lock file open, and the removal then fails.)
+  if (lock_.removeStaleLockFile() && TryBecomeFirst()) return Start::First;
+  return Start::HandedOver;
+}
+
 bool SingleInstance::SignalFirst() {
   QLocalSocket socket;
   socket.connectToServer(key_);

@@ -23,6 +23,11 @@ class SingleInstance : public QObject {
   bool TryBecomeFirst();
   // Asks the first copy to bring its window to the front; false when it cannot be reached.
   bool SignalFirst();
+  // What a starting copy does: becomes the first, or hands over to the first and should end.
+  // A lock whose copy does not answer is a dead copy's whose process number the system gave to
+  // another process (Windows and Wine reuse them): it is taken over rather than obeyed.
+  enum class Start { First, HandedOver };
+  Start Claim();
 
  signals:
   void ActivationRequested();

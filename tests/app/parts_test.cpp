@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTest>
 #include <QUuid>
 #include <QWidget>
@@ -117,6 +121,25 @@ TEST(SingleInstance, ALockLeftByAKilledCopyDoesNotStopANewOne) {
   SingleInstance later(key);
   EXPECT_FALSE(later.TryBecomeFirst());
   EXPECT_TRUE(later.SignalFirst());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return raised.count() == 1; }));
+}
+
+// A copy that died left its lock, and the system gave its process number to a living process
+// (here this test itself, which does not answer): the next copy starts all the same.
+TEST(SingleInstance, ALockWhoseProcessNumberWentToAnotherProcessDoesNotStopANewOne) {
+  const QString key = "toVANTRA-test-" + QUuid::createUuid().toString(QUuid::Id128);
+  QFile lock(QDir::temp().filePath(key + ".lock"));
+  ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+  lock.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+             QCoreApplication::applicationName().toUtf8() + '\n' +
+             QSysInfo::machineHostName().toUtf8() + '\n');
+  lock.close();
+
+  SingleInstance next(key);
+  EXPECT_EQ(next.Claim(), SingleInstance::Start::First);
+  QSignalSpy raised(&next, &SingleInstance::ActivationRequested);
+  SingleInstance later(key);
+  EXPECT_EQ(later.Claim(), SingleInstance::Start::HandedOver);
   EXPECT_TRUE(QTest::qWaitFor([&] { return raised.count() == 1; }));
 }
 
