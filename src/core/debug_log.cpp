@@ -91,7 +91,8 @@ bool DebugLog::Start() {
 
 bool DebugLog::Append(const QByteArray& line) {
   const Locked locked(file_);
-  if (!locked || !CountLines() || !file_.append(line)) return false;
+  // CountLines() has just made fileSize_ the file's size, under the lock.
+  if (!locked || !CountLines() || !file_.append(line, fileSize_)) return false;
   fileSize_ += line.size();
   fileLines_ += line.count('\n');
   unsettled_ = true;

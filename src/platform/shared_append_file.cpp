@@ -36,8 +36,8 @@ std::optional<QByteArray> SharedAppendFile::readAll() const {
 }
 
 // Every writer appends under the lock, so the end found here is where the bytes go.
-bool SharedAppendFile::append(QByteArrayView bytes) {
-  const qint64 start = size();
+bool SharedAppendFile::append(QByteArrayView bytes, qint64 end) {
+  const qint64 start = end >= 0 ? end : size();
   if (start < 0) return false;
   if (file_.writeAt(start, bytes.data(), bytes.size())) return true;
   file_.truncate(start);

@@ -34,9 +34,10 @@ class SharedAppendFile {
   // The rest is for the holder of the lock.
   qint64 size() const;  // -1 when unknown
   std::optional<QByteArray> readAll() const;
-  // Adds the bytes at the end. A write that fails part way is cut off again, so that no partial
-  // line is left for the next one to run into.
-  bool append(QByteArrayView bytes);
+  // Adds the bytes at the end: `end` when the holder knows it (the size it read under the lock),
+  // else the size asked of the system. A write that fails part way is cut off again, so that no
+  // partial line is left for the next one to run into.
+  bool append(QByteArrayView bytes, qint64 end = -1);
   // Makes the bytes the whole file by writing them over its start and cutting off the rest, in
   // place, because Windows cannot replace a file that others hold open. A process killed while
   // it does so leaves the bytes written so far followed by the rest of the former content.
