@@ -248,6 +248,7 @@ void ParadoxTable::writeSpans(StoreFile& file, const QByteArray& block, int numb
   crypt::encryptDataBlock(reinterpret_cast<std::uint8_t*>(scrambled.data()),
                           std::size_t(header_.blockSize), header_.encryptionKey, unsigned(number));
   std::vector<Span> chunks;
+  chunks.reserve(spans.size());
   for (Span s : spans) chunks.push_back({s.begin / 256 * 256, (s.end + 255) / 256 * 256});
   for (Span c : merged(std::move(chunks)))
     file.writeAt(blockStart + c.begin, scrambled.constData() + c.begin, c.end - c.begin);

@@ -54,7 +54,7 @@ QString tableBaseName(const QString& name) {
 }
 
 QString resolveTablePath(const QString& folder, const QString& name) {
-  const QString path = findFamilyMember(folder, tableBaseName(name), QStringLiteral("DB"));
+  QString path = findFamilyMember(folder, tableBaseName(name), QStringLiteral("DB"));
   if (path.isEmpty())
     throw EngineError(QStringLiteral("Table does not exist: %1 in %2")
                           .arg(QFileInfo(name).fileName(), QDir::toNativeSeparators(folder)),
