@@ -96,7 +96,7 @@ bool DebugLog::Append(const QByteArray& line) {
   fileSize_ += line.size();
   fileLines_ += line.count('\n');
   unsettled_ = true;
-  return fileLines_ < 2 * kMaxLines || KeepNewestLines();
+  return fileLines_ < 2 * qsizetype(kMaxLines) || KeepNewestLines();
 }
 
 // Counts the lines anew when another program has changed the file since this one last did. A
