@@ -81,12 +81,11 @@ WriteBackResult DoLogging(const WriteBackContext& context, const WriteBackSettin
   }
   context.reporter.SetProgress(0);
   context.status.ShowStatus(0, context.projectFolder);
+  // After a failure: saves the lines written before it. The failure is reported already; one
+  // of this close adds nothing the user can act on.
   try {
-    table.close();  // after a failure: saves the lines written before it
-  } catch (const std::exception& e) {
-    if (result != WriteBackResult::Failed)
-      context.reporter.Message(QStringLiteral("Error opening table \r\n") + ErrorText(e));
-    result = WriteBackResult::Failed;
+    table.close();
+  } catch (const std::exception&) {
   }
   return result;
 }

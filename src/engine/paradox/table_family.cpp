@@ -2,6 +2,7 @@
 
 #include "engine/paradox/store_file.h"
 #include "engine/types/engine_error.h"
+#include "platform/folders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,16 +36,11 @@ const QStringList& extensionsKeptOnRewrite() {
   return kept;
 }
 
-// Looked up in the folder's listing even when the name as asked exists: a file system blind to
-// case (Windows, a network share, FAT) finds any spelling, and a family is rewritten under the
-// names it has on disk.
+// The name as spelled on disk (platform::childPath), under which a family is rewritten; the
+// folder in QDir's form, with '/' between names.
 QString findFamilyMember(const QString& folder, const QString& base, const QString& ext) {
-  const QString asked = base + QLatin1Char('.') + ext;
-  const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-  if (names.contains(asked)) return QDir(folder).filePath(asked);
-  for (const QString& name : names)
-    if (name.compare(asked, Qt::CaseInsensitive) == 0) return QDir(folder).filePath(name);
-  return {};
+  const QString path = platform::childPath(QDir(folder).path(), base + QLatin1Char('.') + ext);
+  return QFileInfo(path).isFile() ? path : QString();
 }
 
 QString tableBaseName(const QString& name) {
