@@ -43,7 +43,7 @@ TEST(TerminalProgress, CountsTheItemLinesWrittenNotTheEventRoundsOfTheEnginesLon
   ASSERT_TRUE(QDir().mkpath(staging));
   exporting::testing::StagingData data = exporting::testing::SmallProject();
   const exporting::testing::CostRow other = data.costs.front();
-  for (int i = 0; i < 500; ++i) {  // cost lines outside the phase: a first query that takes long
+  for (int i = 0; i < 3000; ++i) {  // cost lines outside the phase: a first query that takes long
     data.costs.push_back(other);
     data.costs.back().LineId = 100000 + i;
   }

@@ -160,8 +160,8 @@ TEST_F(ExportRunTest, CancelDuringTheRunStopsWithoutAnErrorAndSavesNothing) {
   EXPECT_TRUE(app_.Export.MruPhases.isEmpty());
 }
 
-// The first query of a run fills the engine's copies of the staging tables in one step, which
-// takes long on a large project: a Cancel pressed meanwhile stops that step, and the copies stay
+// The first query of a run reads the staging tables and indexes the fields it looks up by, one
+// long step on a large project: a Cancel pressed meanwhile stops that step, and the tables stay
 // sound for the next run.
 TEST_F(ExportRunTest, CancelDuringTheFirstQueryStopsItAndTheNextRunIsWhole) {
   testing::StagingData data = testing::SmallProject();

@@ -57,6 +57,9 @@ class ParadoxTable {
   }
   Record decodeRecord(const std::uint8_t* record);
   std::vector<Record> readAll();
+  // Reads the family's blob file now rather than at the first blob value (nothing when there
+  // is none). Throws EngineError naming it when it cannot be read.
+  void loadBlobFile() { blobReader(); }
   // Secondary indexes defined by the family's own index files; read once, on first use.
   const std::vector<IndexDef>& secondaryIndexes();
 

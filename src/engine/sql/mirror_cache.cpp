@@ -1,14 +1,11 @@
 #include "engine/sql/mirror_cache.h"
 
-#include "engine/paradox/paradox_table.h"
 #include "engine/sql/localsql/collations.h"
 #include "engine/sql/localsql/mirror_schema.h"
-#include "engine/sql/sqlite_bind.h"
+#include "engine/sql/stored_table.h"
 #include "engine/types/engine_error.h"
 #include "engine/types/path_key.h"
 #include "platform/native_file.h"
-
-#include <QFile>
 
 #include <QFileInfo>
 
@@ -23,34 +20,6 @@ namespace {
                     {ErrorCode::kGeneral});
 }
 
-class Statement {
- public:
-  Statement(sqlite3* db, const QString& sql) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt_, nullptr) != SQLITE_OK)
-      sqliteFailure(db, QStringLiteral("Cannot prepare mirror statement"));
-  }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  sqlite3_stmt* get() const { return stmt_; }
-
- private:
-  sqlite3* db_;
-  sqlite3_stmt* stmt_ = nullptr;
-};
-
-// Most alpha fields hold plain ASCII, whose bytes are their UTF-8 text: bound as they stand,
-// without a detour through a decoded value (filling a mirror is most of a first query's time).
-// False when the field needs decoding. The bytes stay valid until the row is stepped.
-bool bindPlainText(sqlite3_stmt* stmt, int index, const FieldDef& f, const ParadoxTable& file,
-                   const std::uint8_t* record, int field) {
-  if (f.type != FieldType::Alpha) return false;
-  const char* text = reinterpret_cast<const char*>(file.fieldBytes(record, field));
-  if (text[0] == 0) return false;  // blank: decoding knows what that is
-  const int n = file.codePage().utf8IdentityLength(text, f.size);
-  if (n < 0) return false;
-  sqlite3_bind_text(stmt, index, text, n, SQLITE_STATIC);
-  return true;
-}
-
 [[noreturn]] void cancelledWork() {
   throw EngineError(QStringLiteral("Cancelled"), {ErrorCode::kCancelled});
 }
@@ -63,8 +32,6 @@ int askBusyCheck(void* cache) {
 // SQLite runs about this many virtual machine steps between two progress callbacks: well under
 // a millisecond, so that a join over a large table can be stopped.
 constexpr int kStepsPerBusyCheck = 20000;
-// Records mirrored between two busy checks.
-constexpr int kRecordsPerBusyCheck = 1024;
 
 }  // namespace
 
@@ -79,6 +46,7 @@ MirrorCache::MirrorCache() {
                       nullptr) != SQLITE_OK)
     sqliteFailure(db_, QStringLiteral("Cannot start the query engine"));
   localsql::prepareConnection(db_);
+  registerStoreModule(db_, *this);
   sqlite3_progress_handler(db_, kStepsPerBusyCheck, askBusyCheck, this);
 }
 
@@ -97,6 +65,19 @@ bool MirrorCache::interruptRequested() {
 
 void MirrorCache::rethrowIfCancelled() {
   if (sqlite3_errcode(db_) == SQLITE_INTERRUPT) cancelledWork();
+  if (failure_) {
+    const EngineError error = std::move(*failure_);
+    failure_.reset();
+    throw error;
+  }
+}
+
+std::shared_ptr<StoredTable> MirrorCache::storedTableFor(const QString&) {
+  return creating_;
+}
+
+void MirrorCache::keepFailure(const EngineError& error) {
+  if (!failure_) failure_ = error;
 }
 
 // Undoing a half-made mirror must finish even while the busy check asks to stop.
@@ -130,8 +111,10 @@ sqlite3_stmt* MirrorCache::statement(const QString& sql) {
     statementOrder_.erase(statementOrder_.begin());
   }
   sqlite3_stmt* stmt = nullptr;
+  failure_.reset();
   if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
     sqlite3_finalize(stmt);
+    rethrowIfCancelled();
     throw EngineError(
         QStringLiteral("Invalid query: %1").arg(QString::fromUtf8(sqlite3_errmsg(db_))),
         {ErrorCode::kGeneral});
@@ -174,63 +157,36 @@ localsql::MirrorTable MirrorCache::mirrorFor(const QString& dbPath) {
 }
 
 void MirrorCache::fill(const QString& dbPath, Entry& entry) {
-  ParadoxTable file(dbPath);
+  auto stored = std::make_shared<StoredTable>(dbPath, [this] { checkBusy(); });
   if (entry.table.mirrorName.isEmpty())
     entry.table.mirrorName = QStringLiteral("m%1_%2")
                                  .arg(++counter_)
                                  .arg(QFileInfo(dbPath).completeBaseName().toLower());
   else
-    exec(QStringLiteral("DROP TABLE IF EXISTS %1")
-             .arg(localsql::quoteIdentifier(entry.table.mirrorName)));
-  forgetIndexes(entry.table.mirrorName);
-  entry.table.schema = file.schema();
-  ++entry.fills;
-  exec(localsql::createMirrorTableSql(entry.table.schema, entry.table.mirrorName));
-  exec(QStringLiteral("BEGIN"));
-  try {
-    Statement insert(db_, localsql::insertMirrorRowSql(entry.table.schema, entry.table.mirrorName));
-    const auto& fields = entry.table.schema.fields;
-    int sinceCheck = 0;
-    file.forEachRecord([&](const std::uint8_t* bytes) {
-      if (++sinceCheck == kRecordsPerBusyCheck) {
-        sinceCheck = 0;
-        checkBusy();
-      }
-      sqlite3_reset(insert.get());
-      sqlite3_bind_null(insert.get(), 1);
-      for (std::size_t i = 0; i < fields.size(); ++i)
-        if (!bindPlainText(insert.get(), int(i) + 2, fields[i], file, bytes, int(i)))
-          bindSqliteValue(insert.get(), int(i) + 2, file.decodeValue(bytes, int(i)),
-                          fields[i].type);
-      if (sqlite3_step(insert.get()) != SQLITE_DONE) {
-        rethrowIfCancelled();
-        sqliteFailure(db_, QStringLiteral("Cannot mirror %1").arg(dbPath));
-      }
-      return true;
-    });
-    exec(QStringLiteral("COMMIT"));
-  } catch (...) {
-    execToUndo(QStringLiteral("ROLLBACK"));
     execToUndo(QStringLiteral("DROP TABLE IF EXISTS %1")
                    .arg(localsql::quoteIdentifier(entry.table.mirrorName)));
-    entry.valid = false;
+  entry.valid = false;
+  entry.stored.reset();
+  entry.table.schema = stored->schema();
+  ++entry.fills;
+  creating_ = stored;
+  try {
+    exec(createStoreTableSql(entry.table.mirrorName));
+  } catch (...) {
+    creating_.reset();
     throw;
   }
-}
-
-void MirrorCache::forgetIndexes(const QString& mirrorName) {
-  const QString prefix = mirrorName + QLatin1Char('\n');
-  for (auto it = indexed_.begin(); it != indexed_.end();)
-    it = it->startsWith(prefix) ? indexed_.erase(it) : std::next(it);
+  creating_.reset();
+  entry.stored = std::move(stored);
 }
 
 void MirrorCache::ensureIndex(const QString& mirrorName, const QString& field) {
-  const QString key = mirrorName + QLatin1Char('\n') + field.toLower();
-  if (indexed_.contains(key)) return;
-  exec(localsql::createMirrorIndexSql(mirrorName, field));
-  // Without statistics SQLite may prefer a scan over the new index.
-  exec(localsql::analyzeMirrorIndexSql(mirrorName, field));
-  indexed_.insert(key);
+  for (auto& [path, entry] : entries_) {
+    if (entry.table.mirrorName != mirrorName || !entry.stored) continue;
+    const int index = entry.table.schema.fieldIndex(field);
+    if (index >= 0 && entry.stored->indexable(index)) entry.stored->rowsPerKey(index);
+    return;
+  }
 }
 
 }  // namespace tovantra::engine

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/sql/localsql/translator.h"
+#include "engine/sql/store_vtab.h"
+#include "engine/types/engine_error.h"
 #include "engine/sql/translation_cache.h"
 #include "engine/types/field_def.h"
 
@@ -8,7 +10,8 @@
 
 #include <functional>
 #include <map>
-#include <set>
+#include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -16,20 +19,23 @@ struct sqlite3_stmt;
 
 namespace tovantra::engine {
 
-// SQLite copies ("mirrors") of the Paradox tables that queries read, in one in-memory database.
-// A mirror is refilled when its table's file changed since it was filled (size, time or file
-// identity), or when the engine itself wrote the table. Nothing else is kept between queries.
-class MirrorCache {
+// The tables that queries read ("mirrors"), in one in-memory SQLite database: each is a virtual
+// table over the records of a table file as they are stored (StoredTable, store_vtab.h), so
+// nothing is copied into SQLite. A mirror is made again when its table's file changed since it was
+// read (size, time or file identity), or when the engine itself wrote the table. Nothing else is
+// kept between queries.
+class MirrorCache : private StoreModuleHost {
  public:
   MirrorCache();
-  ~MirrorCache();
+  ~MirrorCache();  // not virtual: the module host is private
   MirrorCache(const MirrorCache&) = delete;
   MirrorCache& operator=(const MirrorCache&) = delete;
 
   sqlite3* connection() const { return db_; }
   // The up-to-date mirror of the table file `dbPath`; throws EngineError naming the file.
   localsql::MirrorTable mirrorFor(const QString& dbPath);
-  // Creates an index on a mirror column that a query compares with "=".
+  // Makes the index of a mirror column that a query compares with "=" (the planner would make it
+  // at the first such lookup too).
   void ensureIndex(const QString& mirrorName, const QString& field);
   // Forgets the mirror of `dbPath`: the next query refills it.
   void invalidate(const QString& dbPath);
@@ -51,7 +57,8 @@ class MirrorCache {
   void checkBusy();
   // For SQLite's progress callback: whether the statement running now is to stop.
   bool interruptRequested();
-  // After a statement failed: throws kCancelled when the busy check interrupted it.
+  // After a statement failed: throws kCancelled when the busy check interrupted it, or the
+  // engine's error when reading a stored table failed under it.
   void rethrowIfCancelled();
 
  private:
@@ -63,6 +70,7 @@ class MirrorCache {
   };
   struct Entry {
     localsql::MirrorTable table;
+    std::shared_ptr<StoredTable> stored;
     Stamp stamp;
     bool valid = false;
     int fills = 0;
@@ -71,12 +79,14 @@ class MirrorCache {
   void fill(const QString& dbPath, Entry& entry);
   void exec(const QString& sql);
   void execToUndo(const QString& sql);
-  void forgetIndexes(const QString& mirrorName);
+  std::shared_ptr<StoredTable> storedTableFor(const QString& name) override;
+  void keepFailure(const EngineError& error) override;
 
   sqlite3* db_ = nullptr;
   std::map<QString, Entry> entries_;
   int counter_ = 0;
-  std::set<QString> indexed_;  // mirror + '\n' + field of the indexes made so far
+  std::shared_ptr<StoredTable> creating_;  // for the virtual table being created
+  std::optional<EngineError> failure_;     // met by a virtual table while a statement ran
   std::map<QString, sqlite3_stmt*> statements_;
   std::vector<QString> statementOrder_;  // oldest first, for dropping the least recent
   TranslationCache translations_;

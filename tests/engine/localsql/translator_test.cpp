@@ -163,5 +163,37 @@ TEST(Translate, IndexHintsLetLookupsUseIndexes) {
   EXPECT_EQ(db.runSqlite(t.sql), QStringList{"L0|1.5|3"});
 }
 
+// Inner joins written after a left outer join are joined first, so that the main table can be
+// looked up by their fields; one whose condition names the outer-joined table cannot move, and
+// neither the rows nor their order change either way.
+TEST(Translator, InnerJoinsGoAheadOfOuterJoinsOnlyWhereTheRowsStayTheSame) {
+  TestDb db;
+  db.addTable("items", parseSchema("ID:Long|GRP:Long|PROD:Long", "intl"),
+              {{1, 10, 100}, {2, QVariant(), 200}, {3, 20, 100}});
+  db.addTable("groups", parseSchema("GRP:Long|NAME:Alpha", "intl"), {{10, "ten"}, {20, "twenty"}});
+  db.addTable("products", parseSchema("PROD:Long|NAME:Alpha", "intl"),
+              {{100, "bolt"}, {200, "nut"}});
+  const struct {
+    const char* sql;
+    const char* from;  // the FROM clause begins with these joins
+    QStringList rows;
+  } cases[] = {
+      {"SELECT T.ID, G.NAME AS G, P.NAME AS P FROM items T LEFT OUTER JOIN groups G ON "
+       "T.GRP = G.GRP INNER JOIN products P ON P.PROD = T.PROD",
+       "FROM \"m_items\" AS \"T\" INNER JOIN \"m_products\"",
+       {"ID|G|P", "1|ten|bolt", "2|NULL|nut", "3|twenty|bolt"}},
+      {"SELECT T.ID, G.NAME AS G, P.NAME AS P FROM items T LEFT OUTER JOIN groups G ON "
+       "T.GRP = G.GRP INNER JOIN products P ON P.NAME <> G.NAME",
+       "FROM \"m_items\" AS \"T\" LEFT OUTER JOIN \"m_groups\"",
+       {"ID|G|P", "1|ten|bolt", "1|ten|nut", "3|twenty|bolt", "3|twenty|nut"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    Translation t;
+    EXPECT_EQ(db.run(c.sql, {}, &t), c.rows);
+    EXPECT_TRUE(t.sql.contains(QString::fromLatin1(c.from))) << t.sql.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace tovantra::engine::localsql

@@ -47,10 +47,12 @@ QString quoteIdentifier(const QString& name) {
   return u'"' + quoted + u'"';
 }
 
-QString createMirrorTableSql(const TableSchema& schema, const QString& mirrorName) {
+QString mirrorColumnsSql(const TableSchema& schema, RecordNumberColumn recordNumber) {
   const QString recno = QString::fromLatin1(kRecordNumberColumn);
   const QString collation = collationForSortOrder(schema.sortOrder);
-  QStringList columns{quoteIdentifier(recno) + QStringLiteral(" INTEGER PRIMARY KEY")};
+  QStringList columns{quoteIdentifier(recno) + (recordNumber == RecordNumberColumn::RowId
+                                                    ? QStringLiteral(" INTEGER PRIMARY KEY")
+                                                    : QStringLiteral(" INTEGER"))};
   for (const FieldDef& f : schema.fields) {
     if (f.name.compare(recno, Qt::CaseInsensitive) == 0) {
       throw EngineError(QStringLiteral("Field name reserved by the query engine: %1").arg(f.name),
@@ -62,8 +64,12 @@ QString createMirrorTableSql(const TableSchema& schema, const QString& mirrorNam
     if (text) column += QStringLiteral(" COLLATE ") + collation;
     columns << column;
   }
+  return columns.join(QStringLiteral(", "));
+}
+
+QString createMirrorTableSql(const TableSchema& schema, const QString& mirrorName) {
   return QStringLiteral("CREATE TABLE %1 (%2)")
-      .arg(quoteIdentifier(mirrorName), columns.join(QStringLiteral(", ")));
+      .arg(quoteIdentifier(mirrorName), mirrorColumnsSql(schema, RecordNumberColumn::RowId));
 }
 
 QString insertMirrorRowSql(const TableSchema& schema, const QString& mirrorName) {

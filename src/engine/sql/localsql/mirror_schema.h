@@ -47,6 +47,12 @@ QString collationForSortOrder(const QString& sortOrder);
 // Declared SQLite type of a field's column: "TEXT", "INTEGER", "REAL" or "BLOB".
 QString mirrorColumnType(FieldType type);
 
+// The column definitions of a mirror of `schema`, separated by commas. `recordNumber` says how
+// "_recno" is declared: as the row id of a table of its own, or as a plain column (a virtual
+// table, which gives the row id itself). Throws EngineError when a field is named like it.
+enum class RecordNumberColumn { RowId, Plain };
+QString mirrorColumnsSql(const TableSchema& schema, RecordNumberColumn recordNumber);
+
 // CREATE TABLE statement of the mirror named `mirrorName` for `schema` (see above). Throws
 // EngineError when a field is named like the hidden record-number column.
 QString createMirrorTableSql(const TableSchema& schema, const QString& mirrorName);

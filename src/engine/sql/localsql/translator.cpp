@@ -103,17 +103,50 @@ QString joinWords(JoinKind kind) {
   return QString();
 }
 
+void markTables(const Expr& e, std::vector<bool>& used) {
+  if (e.kind == Expr::Kind::Column && e.table >= 0) used[size_t(e.table)] = true;
+  for (const ExprPtr& a : e.args) markTables(*a, used);
+}
+
+// The order in which the FROM clause names the tables: as written, or with the inner joins moved
+// ahead of the left outer joins when that gives the same rows ((A LEFT JOIN B ON p) JOIN C ON q
+// is (A JOIN C ON q) LEFT JOIN B ON p whenever q does not name B). SQLite's virtual tables can
+// only be looked up by fields of tables joined before the first outer join after them, so this
+// keeps the main table of "T LEFT JOIN G ... JOIN P ON T.x = P.x" searchable by its join fields.
+// The result's columns and order do not depend on it: the select list and ORDER BY name them.
+std::vector<size_t> joinOrder(const SelectStatement& s) {
+  std::vector<size_t> order(s.tables.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::vector<bool> leftJoined(s.tables.size(), false);
+  bool movable = false;
+  for (size_t i = 1; i < s.tables.size(); ++i) {
+    const TableItem& item = s.tables[i];
+    if (item.join == JoinKind::Left) {
+      leftJoined[i] = true;
+      continue;
+    }
+    if (item.join != JoinKind::Inner || !item.on) return order;
+    std::vector<bool> used(s.tables.size(), false);
+    markTables(*item.on, used);
+    for (size_t t = 0; t < used.size(); ++t)
+      if (used[t] && leftJoined[t]) return order;
+    movable = movable || std::find(leftJoined.begin(), leftJoined.end(), true) != leftJoined.end();
+  }
+  if (movable)
+    std::stable_partition(order.begin(), order.end(), [&](size_t i) { return !leftJoined[i]; });
+  return order;
+}
+
 QString fromClause(SelectStatement& s, const Scope& scope, const ExprEmitter& emitter) {
+  for (TableItem& item : s.tables)
+    if (item.on) bindExpr(item.on, scope);
   QString from;
-  for (size_t i = 0; i < s.tables.size(); ++i) {
-    TableItem& item = s.tables[i];
+  for (const size_t i : joinOrder(s)) {
+    const TableItem& item = s.tables[i];
     const ScopeTable& t = scope.table(int(i));
     from += joinWords(item.join) + quoteIdentifier(t.mirror.mirrorName) + QStringLiteral(" AS ") +
             quoteIdentifier(t.sqlName);
-    if (item.on) {
-      bindExpr(item.on, scope);
-      from += QStringLiteral(" ON ") + emitter.write(*item.on);
-    }
+    if (item.on) from += QStringLiteral(" ON ") + emitter.write(*item.on);
   }
   return from;
 }

@@ -1,0 +1,146 @@
+#include "engine/sql/stored_table.h"
+
+#include "engine/paradox/paradox_table.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+
+namespace tovantra::engine {
+
+namespace {
+
+bool isNumericField(FieldType type) {
+  switch (type) {
+    case FieldType::Short:
+    case FieldType::Long:
+    case FieldType::AutoInc:
+    case FieldType::Logical:
+    case FieldType::Number:
+    case FieldType::Money:
+    case FieldType::Bcd:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+StoredTable::StoredTable(const QString& dbPath, BusyCheck busyCheck)
+    : file_(std::make_unique<ParadoxTable>(dbPath)), busyCheck_(std::move(busyCheck)) {
+  schema_ = file_->schema();
+  records_.reserve(file_->recordCount());
+  file_->forEachRecord([this](const std::uint8_t* record) {
+    checkBusy(records_.size());
+    records_.push_back(record);
+    return true;
+  });
+  indexes_.resize(schema_.fields.size());
+  // A blob read later could find the family already replaced: read the blob file now.
+  for (const FieldDef& f : schema_.fields) {
+    if (isBlobType(f.type)) {
+      file_->loadBlobFile();
+      break;
+    }
+  }
+}
+
+StoredTable::~StoredTable() = default;
+
+void StoredTable::checkBusy(std::size_t record) const {
+  constexpr std::size_t kRecordsPerCheck = 1024;
+  if (busyCheck_ && record % kRecordsPerCheck == kRecordsPerCheck - 1) busyCheck_();
+}
+
+SqlCell StoredTable::cell(int row, int field, QByteArray& scratch) {
+  const FieldDef& f = schema_.fields[std::size_t(field)];
+  const std::uint8_t* record = records_[std::size_t(row)];
+  if (f.type == FieldType::Alpha) {
+    // Most alpha fields hold plain ASCII, whose bytes are their UTF-8 text.
+    const char* text = reinterpret_cast<const char*>(file_->fieldBytes(record, field));
+    const int n = text[0] == 0 ? -1 : file_->codePage().utf8IdentityLength(text, f.size);
+    if (n > 0) {
+      SqlCell cell;
+      cell.type = SqlCell::Type::Text;
+      cell.data = text;
+      cell.size = n;
+      cell.stable = true;
+      return cell;
+    }
+  }
+  return sqlCellOf(file_->decodeValue(record, field), f.type, scratch);
+}
+
+bool StoredTable::indexable(int field) const {
+  return !isBlobType(schema_.fields[std::size_t(field)].type);
+}
+
+bool StoredTable::keyFits(int field, SqlCell::Type type) const {
+  if (isNumericField(schema_.fields[std::size_t(field)].type))
+    return type == SqlCell::Type::Integer || type == SqlCell::Type::Real;
+  return type == SqlCell::Type::Text;
+}
+
+// Index keys order numbers by their bytes and texts by theirs: any total order serves, since the
+// index answers "=" only. An integer and a real of the same value make the same key, as they
+// compare equal in SQL.
+std::string StoredTable::keyOf(const SqlCell& cell) const {
+  if (cell.type == SqlCell::Type::Integer || cell.type == SqlCell::Type::Real) {
+    double number = cell.type == SqlCell::Type::Integer ? double(cell.integer) : cell.real;
+    if (number == 0) number = 0;  // -0 and 0 are one key
+    std::string key(sizeof number, '\0');
+    std::memcpy(key.data(), &number, sizeof number);
+    return key;
+  }
+  return std::string(cell.data, std::size_t(cell.size));
+}
+
+StoredTable::Index& StoredTable::indexOf(int field) {
+  Index& index = indexes_[std::size_t(field)];
+  if (index.made) return index;
+  std::vector<std::string> keys;
+  std::vector<std::uint32_t> rows;
+  QByteArray scratch;
+  for (std::size_t r = 0; r < records_.size(); ++r) {
+    checkBusy(r);
+    const SqlCell c = cell(int(r), field, scratch);
+    if (c.type == SqlCell::Type::Null) continue;
+    keys.push_back(keyOf(c));
+    rows.push_back(std::uint32_t(r));
+  }
+  std::vector<std::uint32_t> order(keys.size());
+  std::iota(order.begin(), order.end(), 0U);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+  index.keys.reserve(order.size());
+  index.rows.reserve(order.size());
+  std::size_t distinct = 0;
+  for (const std::uint32_t i : order) {
+    if (index.keys.empty() || index.keys.back() != keys[i]) ++distinct;
+    index.keys.push_back(std::move(keys[i]));
+    index.rows.push_back(rows[i]);
+  }
+  index.rowsPerKey = distinct == 0 ? 1.0 : double(index.rows.size()) / double(distinct);
+  index.unique = distinct == index.rows.size();
+  index.made = true;
+  return index;
+}
+
+double StoredTable::rowsPerKey(int field) {
+  return indexOf(field).rowsPerKey;
+}
+
+bool StoredTable::uniqueKeys(int field) {
+  return indexOf(field).unique;
+}
+
+StoredTable::Rows StoredTable::equalRows(int field, const SqlCell& key) {
+  const Index& index = indexOf(field);
+  const auto [from, to] = std::equal_range(index.keys.begin(), index.keys.end(), keyOf(key));
+  const std::uint32_t* rows = index.rows.data();
+  return {rows + (from - index.keys.begin()), rows + (to - index.keys.begin())};
+}
+
+}  // namespace tovantra::engine

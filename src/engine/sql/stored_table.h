@@ -1,0 +1,86 @@
+#pragma once
+
+#include "engine/sql/sqlite_bind.h"
+#include "engine/types/field_def.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tovantra::engine {
+
+class ParadoxTable;
+
+// The records of one table file as they are stored, for queries to read where they are: a
+// field is decoded only when a query reads it, and nothing is copied per row. The file (and its
+// blob file) is read once, when the table is made; a later change on disk needs a new one.
+//
+// Lookups by "=" go through an index per field, made the first time a query plans a lookup on
+// that field: the field's keys in sorted order beside the records that hold them, in record
+// order for equal keys. Blank fields are left out (a blank never equals anything).
+class StoredTable {
+ public:
+  // Called every few thousand records of a long step (the walk of the records, the making of an
+  // index); it may throw to stop the work (EngineError kCancelled).
+  using BusyCheck = std::function<void()>;
+
+  // Reads `dbPath` and walks its block chain. Throws EngineError naming the file when it cannot
+  // be read or is damaged.
+  explicit StoredTable(const QString& dbPath, BusyCheck busyCheck = {});
+  ~StoredTable();
+  StoredTable(const StoredTable&) = delete;
+  StoredTable& operator=(const StoredTable&) = delete;
+
+  const TableSchema& schema() const { return schema_; }
+  int recordCount() const { return int(records_.size()); }
+
+  // Field `field` (0-based, table order) of record `row` (0-based, chain order). Throws
+  // EngineError naming the table and field when the value cannot be decoded.
+  SqlCell cell(int row, int field, QByteArray& scratch);
+
+  // Whether "=" lookups on the field can use an index: every type but the blob types.
+  bool indexable(int field) const;
+  // Average number of records per distinct non-blank value of the field, for the query
+  // planner; makes the field's index when it has none yet.
+  double rowsPerKey(int field);
+  // Whether no two records hold the same non-blank value in the field; makes the index too.
+  bool uniqueKeys(int field);
+  // Records whose field holds exactly `key`'s value, in record order; makes the index when
+  // needed. `key` must be of the field's own kind: a number for a numeric field, text for an
+  // alpha, memo, date or time field (see keyOfArgument).
+  struct Rows {
+    const std::uint32_t* begin = nullptr;
+    const std::uint32_t* end = nullptr;
+  };
+  Rows equalRows(int field, const SqlCell& key);
+  // Whether a value of the given SQL type can be looked up in the field's index without
+  // changing its meaning: numbers in numeric fields, texts in text fields. Any other pairing
+  // (a text compared with a number field) is left to a scan, where SQLite's own conversion rules
+  // decide.
+  bool keyFits(int field, SqlCell::Type type) const;
+
+ private:
+  struct Index {
+    bool made = false;
+    std::vector<std::string> keys;  // sorted
+    std::vector<std::uint32_t> rows;
+    double rowsPerKey = 0;
+    bool unique = false;
+  };
+  Index& indexOf(int field);
+  std::string keyOf(const SqlCell& cell) const;
+  void checkBusy(std::size_t record) const;
+
+  std::unique_ptr<ParadoxTable> file_;
+  TableSchema schema_;
+  std::vector<const std::uint8_t*> records_;
+  std::vector<Index> indexes_;
+  BusyCheck busyCheck_;
+};
+
+}  // namespace tovantra::engine
