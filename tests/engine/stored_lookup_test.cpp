@@ -30,8 +30,8 @@ class StoredLookup : public ::testing::Test {
     const QDate day(2026, 3, 1);
     std::vector<Record> rows;
     const auto add = [&](int id, Value qty, Value price, Value code, Value date) {
-      rows.push_back({Value::integer(id), std::move(qty), std::move(price), std::move(code),
-                      std::move(date)});
+      rows.push_back(
+          {Value::integer(id), std::move(qty), std::move(price), std::move(code), std::move(date)});
     };
     add(1, Value::integer(12), Value::number(2), Value::text(QStringLiteral("abc")),
         Value::date(day));
@@ -89,12 +89,12 @@ TEST_F(StoredLookup, FindsWhatTheComparisonSelects) {
 TEST_F(StoredLookup, AJoinMeetsEveryMatchInRecordOrder) {
   Query q(session_);
   q.setDatabaseName(dir_.path());
-  q.setSql({QStringLiteral("SELECT A.ID, B.ID AS Other FROM T A INNER JOIN T B ON B.Qty = A.Qty "
-                           "LEFT OUTER JOIN T C ON C.Code = A.Code WHERE A.ID <= 4")});
+  q.setSql(
+      {QStringLiteral("SELECT A.ID, B.ID AS Other FROM T A INNER JOIN T B ON B.Qty = A.Qty "
+                      "LEFT OUTER JOIN T C ON C.Code = A.Code WHERE A.ID <= 4")});
   q.open();
   QStringList pairs;
-  for (q.first(); !q.eof(); q.next())
-    pairs << q.value(0).toText() + u'-' + q.value(1).toText();
+  for (q.first(); !q.eof(); q.next()) pairs << q.value(0).toText() + u'-' + q.value(1).toText();
   EXPECT_EQ(pairs.join(u' ').toStdString(), "1-1 1-3 1-5 2-2 3-1 3-3 3-5");
 }
 

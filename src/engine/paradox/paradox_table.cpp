@@ -26,8 +26,16 @@ QByteArray readWholeFile(const QString& path) {
     throw EngineError(QStringLiteral("Cannot open table %1: %2").arg(path, f.errorString()),
                       {missing ? ErrorCode::kFileNotFound : ErrorCode::kIoError});
   }
-  QByteArray data = f.readAll();
-  if (f.error() != QFileDevice::NoError)
+  // Room for the zeros that pad the last block (blocks are at most 32 KiB), so that padding does
+  // not copy a large file once more.
+  constexpr qint64 kLargestBlock = 32 * 1024;
+  const qint64 size = f.size();
+  QByteArray data;
+  data.reserve(size + kLargestBlock);
+  data.resize(size);
+  const qint64 got = size == 0 ? 0 : f.read(data.data(), size);
+  if (got >= 0) data.resize(got);
+  if (got < 0 || f.error() != QFileDevice::NoError)
     throw EngineError(QStringLiteral("Cannot read table %1: %2").arg(path, f.errorString()),
                       {ErrorCode::kIoError});
   return data;

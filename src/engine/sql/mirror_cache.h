@@ -2,8 +2,8 @@
 
 #include "engine/sql/localsql/translator.h"
 #include "engine/sql/store_vtab.h"
-#include "engine/types/engine_error.h"
 #include "engine/sql/translation_cache.h"
+#include "engine/types/engine_error.h"
 #include "engine/types/field_def.h"
 
 #include <QString>

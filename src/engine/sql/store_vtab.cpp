@@ -218,20 +218,26 @@ void lookUpRecordNumber(StoreCursor& c, const SqlCell& key) {
   }
 }
 
+// Whether a lookup can answer for `key`: a number for "_recno", a value of the field's own kind
+// otherwise. Any other key (a text compared with a number field) is left to a scan, where
+// SQLite's conversions decide row by row.
+bool canLookUp(const StoreCursor& c, int idxNum, const SqlCell& key) {
+  if (idxNum == kScan) return false;
+  if (key.type == SqlCell::Type::Null) return true;  // nothing equals a blank
+  if (idxNum == kRecordNumber)
+    return key.type == SqlCell::Type::Integer || key.type == SqlCell::Type::Real;
+  return c.table->keyFits(idxNum - 1, key.type);
+}
+
 void filterRows(StoreCursor& c, int idxNum, sqlite3_value* argument) {
   const SqlCell key = idxNum == kScan ? SqlCell{} : cellOfArgument(argument);
-  if (idxNum == kScan) {
+  if (!canLookUp(c, idxNum, key)) {
     scanAll(c);
   } else if (key.type == SqlCell::Type::Null) {
     c.lookup = false;
     c.next = c.end = 0;  // nothing equals a blank
   } else if (idxNum == kRecordNumber) {
-    if (key.type == SqlCell::Type::Integer || key.type == SqlCell::Type::Real)
-      lookUpRecordNumber(c, key);
-    else
-      scanAll(c);
-  } else if (!c.table->keyFits(idxNum - 1, key.type)) {
-    scanAll(c);  // SQLite's conversions decide, row by row
+    lookUpRecordNumber(c, key);
   } else {
     const StoredTable::Rows rows = c.table->equalRows(idxNum - 1, key);
     c.lookup = true;
