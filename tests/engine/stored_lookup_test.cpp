@@ -1,10 +1,12 @@
 // Queries read tables in place and look records up by "=" through an index of the field. A
 // lookup must find exactly the records that SQL's own comparison would: numbers whatever their
 // written type, texts byte for byte (also outside ASCII), dates as dates, and nothing for a blank.
+#include "engine/paradox/paradox_table.h"
 #include "engine/paradox/table_writer.h"
 #include "engine/session.h"
 #include "engine/sql/query.h"
 #include "engine/types/engine_error.h"
+#include "engine_fixtures.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -108,6 +110,43 @@ TEST_F(StoredLookup, AChangedTableIsReadAgain) {
   writeTable(QDir(dir_.path()).filePath(QStringLiteral("T.DB")), schema,
              {{Value::integer(8), Value::integer(7)}, {Value::integer(9), Value::integer(7)}}, {});
   EXPECT_EQ(ids(QStringLiteral("Qty = :v"), Value::integer(7)).toStdString(), "8,9");
+}
+
+// Queries keep records without the zeros that end their fields; every type must read back as
+// the table holds it: full-width texts, numbers whose low bytes are zero, negative numbers, BCD,
+// blanks, and the blob descriptors of memos and pictures.
+TEST(StoredRecords, EveryTypeReadsBackThroughAQueryAsTheTableHoldsIt) {
+  QTemporaryDir dir;
+  const QString path = QDir(dir.path()).filePath(QStringLiteral("EVERY.DB"));
+  std::vector<Record> records = tovantra::engine::testing::everyTypeRecords();
+  records.push_back(records.front());
+  records.back()[0] = Value::integer(256);             // low bytes zero
+  records.back()[1] = Value::text(QString(20, u'w'));  // the whole field
+  records.back()[2] = Value::integer(-256);
+  records.back()[4] = Value::number(1.0);  // a double whose low bytes are zero
+  writeTable(path, tovantra::engine::testing::everyTypeSchema(), records, {});
+  const std::vector<Record> stored = ParadoxTable(path).readAll();
+
+  Session session;
+  Query q(session);
+  q.setDatabaseName(dir.path());
+  q.setSql({QStringLiteral("SELECT * FROM EVERY")});
+  q.open();
+  ASSERT_EQ(q.recordCount(), int(stored.size()));
+  int row = 0;
+  for (q.first(); !q.eof(); q.next(), ++row) {
+    for (std::size_t f = 0; f < stored[std::size_t(row)].size(); ++f) {
+      SCOPED_TRACE(
+          QStringLiteral("record %1, field %2").arg(row).arg(q.fields()[f].name).toStdString());
+      const Value& expected = stored[std::size_t(row)][f];
+      const Value& got = q.value(int(f));
+      EXPECT_EQ(got.isNull(), expected.isNull());
+      if (expected.kind() == Value::Kind::Binary)
+        EXPECT_EQ(got.bytes(), expected.bytes());
+      else
+        EXPECT_EQ(got.toText().toStdString(), expected.toText().toStdString());
+    }
+  }
 }
 
 }  // namespace

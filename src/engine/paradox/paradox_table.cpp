@@ -161,13 +161,23 @@ BlobFileReader* ParadoxTable::blobReader() {
 }
 
 Value ParadoxTable::decodeValue(const std::uint8_t* record, int field) {
+  return decodeFieldBytes(record + fieldOffsets_[std::size_t(field)], field);
+}
+
+Value ParadoxTable::decodeFieldBytes(const std::uint8_t* bytes, int field) {
   const FieldDef& f = header_.fields[std::size_t(field)];
   try {
-    return decodeField(f, record + fieldOffsets_[std::size_t(field)], *codePage_,
-                       isBlobType(f.type) ? blobReader() : nullptr);
+    return decodeField(f, bytes, *codePage_, isBlobType(f.type) ? blobReader() : nullptr);
   } catch (const EngineError& e) {
     throwNamingField(e, f);
   }
+}
+
+void ParadoxTable::releaseRecords() {
+  QByteArray().swap(data_);
+  std::vector<Location>().swap(locations_);
+  located_ = false;
+  physicalBlocks_ = 0;
 }
 
 Record ParadoxTable::decodeRecord(const std::uint8_t* record) {

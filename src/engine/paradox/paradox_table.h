@@ -51,6 +51,11 @@ class ParadoxTable {
   // header says.
   void forEachRecord(const std::function<bool(const std::uint8_t* record)>& visit);
   Value decodeValue(const std::uint8_t* record, int field);
+  // The same for the bytes of the field alone (its recordBytes()), wherever they are kept.
+  Value decodeFieldBytes(const std::uint8_t* bytes, int field);
+  // Lets go of the file's bytes for a caller that keeps the records in a form of its own: only
+  // the header, the decoding of field bytes and the blob file remain usable afterwards.
+  void releaseRecords();
   // Where field `field` starts in the record bytes `record`.
   const std::uint8_t* fieldBytes(const std::uint8_t* record, int field) const {
     return record + fieldOffsets_[std::size_t(field)];

@@ -146,7 +146,7 @@ std::vector<EncodedRow> encodeRecords(const TableSchema& s, std::vector<Record>&
       offset += f.recordBytes();
     }
     rows.push_back({std::move(bytes), r});
-    rec.clear();
+    Record().swap(rec);  // the values go as their bytes come: a large table is not held twice
   }
   return rows;
 }

@@ -1,10 +1,13 @@
 #include "engine/sql/stored_table.h"
 
 #include "engine/paradox/paradox_table.h"
+#include "engine/types/engine_error.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numeric>
 
 namespace tovantra::engine {
@@ -31,12 +34,6 @@ bool isNumericField(FieldType type) {
 StoredTable::StoredTable(const QString& dbPath, BusyCheck busyCheck)
     : file_(std::make_unique<ParadoxTable>(dbPath)), busyCheck_(std::move(busyCheck)) {
   schema_ = file_->schema();
-  records_.reserve(file_->recordCount());
-  file_->forEachRecord([this](const std::uint8_t* record) {
-    checkBusy(records_.size());
-    records_.push_back(record);
-    return true;
-  });
   indexes_.resize(schema_.fields.size());
   // A blob read later could find the family already replaced: read the blob file now.
   for (const FieldDef& f : schema_.fields) {
@@ -45,6 +42,71 @@ StoredTable::StoredTable(const QString& dbPath, BusyCheck busyCheck)
       break;
     }
   }
+  keepRecords();
+  file_->releaseRecords();
+}
+
+namespace {
+
+// How many of a field's bytes are kept: up to the last non-zero one.
+int keptLength(const std::uint8_t* field, int size) {
+  while (size > 0 && field[size - 1] == 0) --size;
+  return size;
+}
+
+}  // namespace
+
+// Two walks of the records: one to size the kept bytes, one to copy them, so that a large table
+// is not copied again as its buffer grows.
+void StoredTable::keepRecords() {
+  const std::size_t fields = schema_.fields.size();
+  std::vector<int> sizes;
+  for (const FieldDef& f : schema_.fields) {
+    if (f.recordBytes() > 255)
+      throw EngineError(QStringLiteral("Corrupt table file %1: field %2 of %3 bytes")
+                            .arg(file_->path(), f.name)
+                            .arg(f.recordBytes()),
+                        {ErrorCode::kCorruptFile});
+    sizes.push_back(f.recordBytes());
+  }
+  std::size_t total = 0;
+  std::size_t records = 0;
+  file_->forEachRecord([&](const std::uint8_t* record) {
+    checkBusy(records++);
+    total += fields;
+    for (const int size : sizes) {
+      total += std::size_t(keptLength(record, size));
+      record += size;
+    }
+    return true;
+  });
+  if (total > std::numeric_limits<std::uint32_t>::max())
+    throw EngineError(QStringLiteral("Table %1 is too large to query").arg(file_->path()),
+                      {ErrorCode::kValueDoesNotFit});
+  bytes_.resize(total);
+  starts_.reserve(records);
+  std::uint8_t* out = bytes_.data();
+  file_->forEachRecord([&](const std::uint8_t* record) {
+    starts_.push_back(std::uint32_t(out - bytes_.data()));
+    std::uint8_t* lengths = out;
+    out += fields;
+    for (std::size_t i = 0; i < fields; ++i) {
+      const int kept = keptLength(record, sizes[i]);
+      lengths[i] = std::uint8_t(kept);
+      std::memcpy(out, record, std::size_t(kept));
+      out += kept;
+      record += sizes[i];
+    }
+    return true;
+  });
+}
+
+const std::uint8_t* StoredTable::fieldBytes(int row, int field, int& length) const {
+  const std::uint8_t* lengths = bytes_.data() + starts_[std::size_t(row)];
+  const std::uint8_t* at = lengths + schema_.fields.size();
+  for (int i = 0; i < field; ++i) at += lengths[i];
+  length = lengths[field];
+  return at;
 }
 
 StoredTable::~StoredTable() = default;
@@ -56,11 +118,12 @@ void StoredTable::checkBusy(std::size_t record) const {
 
 SqlCell StoredTable::cell(int row, int field, QByteArray& scratch) {
   const FieldDef& f = schema_.fields[std::size_t(field)];
-  const std::uint8_t* record = records_[std::size_t(row)];
-  if (f.type == FieldType::Alpha) {
+  int length = 0;
+  const std::uint8_t* bytes = fieldBytes(row, field, length);
+  if (f.type == FieldType::Alpha && length > 0 && bytes[0] != 0) {
     // Most alpha fields hold plain ASCII, whose bytes are their UTF-8 text.
-    const char* text = reinterpret_cast<const char*>(file_->fieldBytes(record, field));
-    const int n = text[0] == 0 ? -1 : file_->codePage().utf8IdentityLength(text, f.size);
+    const char* text = reinterpret_cast<const char*>(bytes);
+    const int n = file_->codePage().utf8IdentityLength(text, length);
     if (n > 0) {
       SqlCell cell;
       cell.type = SqlCell::Type::Text;
@@ -70,7 +133,9 @@ SqlCell StoredTable::cell(int row, int field, QByteArray& scratch) {
       return cell;
     }
   }
-  return sqlCellOf(file_->decodeValue(record, field), f.type, scratch);
+  std::array<std::uint8_t, 256> whole{};
+  std::memcpy(whole.data(), bytes, std::size_t(length));
+  return sqlCellOf(file_->decodeFieldBytes(whole.data(), field), f.type, scratch);
 }
 
 bool StoredTable::indexable(int field) const {
@@ -103,7 +168,7 @@ StoredTable::Index& StoredTable::indexOf(int field) {
   std::vector<std::string> keys;
   std::vector<std::uint32_t> rows;
   QByteArray scratch;
-  for (std::size_t r = 0; r < records_.size(); ++r) {
+  for (std::size_t r = 0; r < starts_.size(); ++r) {
     checkBusy(r);
     const SqlCell c = cell(int(r), field, scratch);
     if (c.type == SqlCell::Type::Null) continue;

@@ -16,9 +16,15 @@ namespace tovantra::engine {
 
 class ParadoxTable;
 
-// The records of one table file as they are stored, for queries to read where they are: a
-// field is decoded only when a query reads it, and nothing is copied per row. The file (and its
-// blob file) is read once, when the table is made; a later change on disk needs a new one.
+// The records of one table file, for queries to read where they are: a field is decoded only
+// when a query reads it, and nothing is copied per row. The file (and its blob file) is read
+// once, when the table is made; a later change on disk needs a new one.
+//
+// Records are kept in their stored bytes with the zeros that end each field left out (a text
+// shorter than its field, the low bytes of a round number): the bytes of a field are the stored
+// ones up to their last non-zero byte, and padding them with zeros gives back the field exactly.
+// Wide, mostly short text fields, which the staging tables are full of, take a fraction of their
+// size this way.
 //
 // Lookups by "=" go through an index per field, made the first time a query plans a lookup on
 // that field: the field's keys in sorted order beside the records that hold them, in record
@@ -37,7 +43,7 @@ class StoredTable {
   StoredTable& operator=(const StoredTable&) = delete;
 
   const TableSchema& schema() const { return schema_; }
-  int recordCount() const { return int(records_.size()); }
+  int recordCount() const { return int(starts_.size()); }
 
   // Field `field` (0-based, table order) of record `row` (0-based, chain order). Throws
   // EngineError naming the table and field when the value cannot be decoded.
@@ -75,10 +81,15 @@ class StoredTable {
   Index& indexOf(int field);
   std::string keyOf(const SqlCell& cell) const;
   void checkBusy(std::size_t record) const;
+  void keepRecords();
+  // The kept bytes of a field (`length` of them; the rest of the field is zeros).
+  const std::uint8_t* fieldBytes(int row, int field, int& length) const;
 
   std::unique_ptr<ParadoxTable> file_;
   TableSchema schema_;
-  std::vector<const std::uint8_t*> records_;
+  // Per record: one length byte per field, then the fields' kept bytes one after the other.
+  std::vector<std::uint8_t> bytes_;
+  std::vector<std::uint32_t> starts_;  // where each record begins in bytes_
   std::vector<Index> indexes_;
   BusyCheck busyCheck_;
 };

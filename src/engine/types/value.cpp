@@ -1,5 +1,6 @@
 #include "engine/types/value.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -22,60 +23,62 @@ QDateTime zonelessDateTime(const QDate& date, const QTime& time) {
   return QDateTime(date, time, Qt::UTC);
 }
 
-Value::Value(const Value& other) : i_(0) {
-  copyFrom(other);
+struct Value::TextNode {
+  std::atomic<int> refs{1};
+  QString text;
+};
+
+struct Value::BytesNode {
+  std::atomic<int> refs{1};
+  QByteArray bytes;
+};
+
+void Value::share() const {
+  if (kind_ == Kind::Text)
+    text_->refs.fetch_add(1, std::memory_order_relaxed);
+  else
+    bytes_->refs.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Value::release() {
+  if (kind_ == Kind::Text) {
+    if (text_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete text_;
+  } else if (bytes_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    delete bytes_;
+  }
+  kind_ = Kind::Null;
+  i_ = 0;
 }
 
 Value& Value::operator=(const Value& other) {
   if (this != &other) {
-    destroy();
-    copyFrom(other);
+    if (other.holdsNode()) other.share();
+    if (holdsNode()) release();
+    kind_ = other.kind_;
+    i_ = other.i_;
   }
   return *this;
 }
 
 Value& Value::operator=(Value&& other) noexcept {
   if (this != &other) {
-    destroy();
-    moveFrom(other);
+    if (holdsNode()) release();
+    kind_ = other.kind_;
+    i_ = other.i_;
+    other.kind_ = Kind::Null;
+    other.i_ = 0;
   }
   return *this;
 }
 
-void Value::destroy() {
-  if (kind_ == Kind::Text) text_.~QString();
-  if (kind_ == Kind::Binary) bytes_.~QByteArray();
-  kind_ = Kind::Null;
-  i_ = 0;
-}
-
-void Value::copyFrom(const Value& other) {
-  kind_ = other.kind_;
-  if (kind_ == Kind::Text) {
-    new (&text_) QString(other.text_);
-  } else if (kind_ == Kind::Binary) {
-    new (&bytes_) QByteArray(other.bytes_);
-  } else {
-    std::memcpy(static_cast<void*>(&i_), static_cast<const void*>(&other.i_), sizeof i_);
-  }
-}
-
-void Value::moveHeldFrom(Value& other) {
-  if (kind_ == Kind::Text)
-    new (&text_) QString(std::move(other.text_));
-  else
-    new (&bytes_) QByteArray(std::move(other.bytes_));
-  other.destroy();
-}
-
 const QByteArray& Value::bytes() const {
   static const QByteArray empty;
-  return kind_ == Kind::Binary ? bytes_ : empty;
+  return kind_ == Kind::Binary ? bytes_->bytes : empty;
 }
 
 const QString& Value::rawText() const {
   static const QString empty;
-  return kind_ == Kind::Text ? text_ : empty;
+  return kind_ == Kind::Text ? text_->text : empty;
 }
 
 Value Value::number(double v) {
@@ -86,14 +89,14 @@ Value Value::number(double v) {
 
 Value Value::text(QString v) {
   Value r;
-  new (&r.text_) QString(std::move(v));
+  r.text_ = new TextNode{{1}, std::move(v)};
   r.kind_ = Kind::Text;
   return r;
 }
 
 Value Value::binary(QByteArray v) {
   Value r;
-  new (&r.bytes_) QByteArray(std::move(v));
+  r.bytes_ = new BytesNode{{1}, std::move(v)};
   r.kind_ = Kind::Binary;
   return r;
 }
@@ -127,7 +130,7 @@ QString Value::toText() const {
     case Kind::Float:
       return QString::number(d_, 'g', 15);
     case Kind::Text:
-      return text_;
+      return text_->text;
     case Kind::Date:
       return toDate().toString(Qt::ISODate);
     case Kind::Time:
@@ -137,7 +140,7 @@ QString Value::toText() const {
     case Kind::Logical:
       return i_ ? QStringLiteral("True") : QStringLiteral("False");
     case Kind::Binary:
-      return QString::fromLatin1(bytes_);
+      return QString::fromLatin1(bytes_->bytes);
   }
   return {};
 }
@@ -153,7 +156,7 @@ qint64 Value::toInt() const {
     case Kind::Timestamp:
       return std::isfinite(d_) ? qint64(d_) : 0;
     case Kind::Text:
-      return text_.trimmed().toLongLong();
+      return text_->text.trimmed().toLongLong();
     default:
       return 0;
   }
@@ -170,14 +173,14 @@ double Value::toDouble() const {
     case Kind::Timestamp:
       return d_;
     case Kind::Text:
-      return text_.trimmed().toDouble();
+      return text_->text.trimmed().toDouble();
     default:
       return 0;
   }
 }
 
 bool Value::toBool() const {
-  return kind_ == Kind::Text ? !text_.isEmpty() : toInt() != 0;
+  return kind_ == Kind::Text ? !text_->text.isEmpty() : toInt() != 0;
 }
 
 QDate Value::toDate() const {
@@ -214,9 +217,9 @@ bool Value::operator==(const Value& other) const {
     case Kind::Timestamp:
       return d_ == other.d_;
     case Kind::Text:
-      return text_ == other.text_;
+      return text_ == other.text_ || text_->text == other.text_->text;
     case Kind::Binary:
-      return bytes_ == other.bytes_;
+      return bytes_ == other.bytes_ || bytes_->bytes == other.bytes_->bytes;
     default:
       return i_ == other.i_;
   }

@@ -29,12 +29,17 @@ class Value {
   };
 
   Value() : i_(0) {}
-  Value(const Value& other);
-  Value(Value&& other) noexcept : i_(0) { moveFrom(other); }
+  Value(const Value& other) : kind_(other.kind_), i_(other.i_) {
+    if (holdsNode()) share();
+  }
+  Value(Value&& other) noexcept : kind_(other.kind_), i_(other.i_) {
+    other.kind_ = Kind::Null;
+    other.i_ = 0;
+  }
   Value& operator=(const Value& other);
   Value& operator=(Value&& other) noexcept;
   ~Value() {
-    if (kind_ == Kind::Text || kind_ == Kind::Binary) destroy();
+    if (holdsNode()) release();
   }
 
   static Value integer(qint64 v) { return Value(Kind::Integer, v); }
@@ -73,29 +78,22 @@ class Value {
   bool operator==(const Value& other) const;
 
  private:
-  Value(Kind k, qint64 v) : kind_(k), i_(v) {}
-  void destroy();
-  void copyFrom(const Value& other);
-  // Inline: whole tables are decoded value by value and moved into records. Leaves `other` null.
-  void moveFrom(Value& other) noexcept {
-    kind_ = other.kind_;
-    if (kind_ == Kind::Text || kind_ == Kind::Binary) {
-      moveHeldFrom(other);
-      return;
-    }
-    std::memcpy(static_cast<void*>(&i_), static_cast<const void*>(&other.i_), sizeof i_);
-    other.kind_ = Kind::Null;
-    other.i_ = 0;
-  }
-  void moveHeldFrom(Value& other);  // text or bytes
+  // A text or byte string lives in a node of its own that copies of the value share (values
+  // never change once made), so a value stays at 16 bytes: whole tables are held as values.
+  struct TextNode;
+  struct BytesNode;
 
-  // Whole tables are held as values, so one value stays as small as its largest payload.
+  Value(Kind k, qint64 v) : kind_(k), i_(v) {}
+  bool holdsNode() const { return kind_ == Kind::Text || kind_ == Kind::Binary; }
+  void share() const;
+  void release();
+
   Kind kind_ = Kind::Null;
   union {
     qint64 i_;
     double d_;
-    QString text_;      // Kind::Text
-    QByteArray bytes_;  // Kind::Binary
+    TextNode* text_;    // Kind::Text
+    BytesNode* bytes_;  // Kind::Binary
   };
 };
 
