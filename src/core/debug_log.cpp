@@ -10,8 +10,6 @@ namespace tovantra::core {
 
 namespace {
 
-using Locked = platform::SharedAppendFile::Locked;
-
 qsizetype lineCount(QByteArrayView bytes) {
   const qsizetype ends = bytes.count('\n');
   return bytes.isEmpty() || bytes.endsWith('\n') ? ends : ends + 1;
@@ -34,10 +32,12 @@ QByteArrayView newestLines(QByteArrayView bytes, qsizetype count) {
 
 DebugLog::~DebugLog() {
   Flush();
+  StopReleaser();
 }
 
 void DebugLog::Open(const QString& filePath) {
   Flush();
+  StopReleaser();
   file_.close();
   path_ = filePath;
   const QLocale locale = QLocale::system();
@@ -66,37 +66,87 @@ const QString& DebugLog::Head() {
 
 void DebugLog::Write(const QString& text) {
   if (off_ || path_.isEmpty()) return;
+  const QByteArray line = (Head() + text).toUtf8() + "\r\n";
+  const std::lock_guard<std::mutex> guard(mutex_);
   if (!started_ && !Start()) return SwitchOff();
-  if (!Append((Head() + text).toUtf8() + "\r\n")) SwitchOff();
+  if (!Append(line)) SwitchOff();
 }
 
 // The program calls this whenever it waits for the user, at times many times a second. Without
 // a line written since the last call there is nothing to cut: a program that wrote since cuts
 // the file when it settles its own lines.
 void DebugLog::Flush() {
-  if (off_ || !started_ || !unsettled_) return;
-  const Locked locked(file_);
-  if (!locked || !CountLines()) return SwitchOff();
+  const std::lock_guard<std::mutex> guard(mutex_);
+  if (off_ || !started_ || !unsettled_) return LetGo();
+  if (!holding_ && !Hold()) return SwitchOff();
   if (fileLines_ > kMaxLines && !KeepNewestLines()) return SwitchOff();
   unsettled_ = false;
+  LetGo();
 }
 
 // The lines of earlier runs stay, the newest kMaxLines of them.
 bool DebugLog::Start() {
   started_ = true;
   if (!file_.open(path_)) return false;
-  const Locked locked(file_);
-  return locked && KeepNewestLines();
+  return Hold() && KeepNewestLines();
 }
 
+// While the lock is held nobody else writes, so fileSize_ stays the file's size.
 bool DebugLog::Append(const QByteArray& line) {
-  const Locked locked(file_);
-  // CountLines() has just made fileSize_ the file's size, under the lock.
-  if (!locked || !CountLines() || !file_.append(line, fileSize_)) return false;
+  if (!holding_ && !Hold()) return false;
+  if (!file_.append(line, fileSize_)) return false;
   fileSize_ += line.size();
   fileLines_ += line.count('\n');
   unsettled_ = true;
-  return fileLines_ < 2 * qsizetype(kMaxLines) || KeepNewestLines();
+  const auto now = std::chrono::steady_clock::now();
+  lastLine_ = now;
+  if (fileLines_ >= 2 * qsizetype(kMaxLines) && !KeepNewestLines()) return false;
+  if (now - heldSince_ >= std::chrono::milliseconds(kHoldMs)) LetGo();  // others' turn
+  return true;
+}
+
+// Takes the lock and learns what others wrote since this program last held it.
+bool DebugLog::Hold() {
+  if (!file_.lock()) return false;
+  holding_ = true;
+  heldSince_ = lastLine_ = std::chrono::steady_clock::now();
+  if (!CountLines()) return false;
+  if (!releaser_.joinable()) {
+    stopping_ = false;
+    releaser_ = std::thread([this] { ReleaseWhenIdle(); });
+  }
+  wake_.notify_one();
+  return true;
+}
+
+void DebugLog::LetGo() {
+  if (!holding_) return;
+  file_.unlock();
+  holding_ = false;
+}
+
+// The releasing thread: gives the lock back kIdleMs after the last line.
+void DebugLog::ReleaseWhenIdle() {
+  std::unique_lock<std::mutex> guard(mutex_);
+  const auto idle = std::chrono::milliseconds(kIdleMs);
+  while (!stopping_) {
+    if (!holding_)
+      wake_.wait(guard);
+    else if (std::chrono::steady_clock::now() - lastLine_ >= idle)
+      LetGo();
+    else
+      wake_.wait_until(guard, lastLine_ + idle);
+  }
+}
+
+void DebugLog::StopReleaser() {
+  {
+    const std::lock_guard<std::mutex> guard(mutex_);
+    LetGo();
+    stopping_ = true;
+  }
+  wake_.notify_one();
+  if (releaser_.joinable()) releaser_.join();
 }
 
 // Counts the lines anew when another program has changed the file since this one last did. A
@@ -123,6 +173,7 @@ bool DebugLog::KeepNewestLines() {
 
 void DebugLog::SwitchOff() {
   off_ = true;
+  LetGo();
   file_.close();
   fileSize_ = -1;
   fileLines_ = 0;

@@ -3,6 +3,11 @@
 
 #include <QString>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "platform/shared_append_file.h"
 
 namespace tovantra::core {
@@ -13,9 +18,18 @@ namespace tovantra::core {
 // Several programs may write one log at the same time (two runs from one program folder, two
 // users of one installation): they take turns through the file's lock (SharedAppendFile), so
 // each line arrives whole, and whichever of them drops lines keeps the newest of all of them.
+//
+// The staging writes a line per record, thousands a second, and taking and giving back the lock
+// for each was most of a line's cost (four system calls; far more under Wine). A run of lines
+// therefore keeps the lock: the first line takes it and learns the file's size, the next ones
+// only write. The lock goes back once no line has come for kIdleMs (a thread of the log's own
+// sees to that, so a program busy elsewhere never keeps others waiting longer), after kHoldMs
+// of holding it however many lines come, and at Flush().
 class DebugLog {
  public:
   static constexpr int kMaxLines = 500;
+  static constexpr int kIdleMs = 20;
+  static constexpr int kHoldMs = 100;
 
   DebugLog() = default;
   ~DebugLog();
@@ -39,6 +53,10 @@ class DebugLog {
   const QString& Head();
   bool Start();
   bool Append(const QByteArray& line);
+  bool Hold();
+  void LetGo();
+  void ReleaseWhenIdle();
+  void StopReleaser();
   bool CountLines();
   bool KeepNewestLines();
   void SwitchOff();
@@ -56,6 +74,16 @@ class DebugLog {
   bool unsettled_ = false;  // written since the last Flush()
   bool started_ = false;
   bool off_ = false;
+
+  // The lock held across a run of lines, and the thread that gives it back when the run ends.
+  // The mutex keeps the file to one of the two threads at a time.
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::thread releaser_;
+  bool holding_ = false;
+  bool stopping_ = false;
+  std::chrono::steady_clock::time_point heldSince_;
+  std::chrono::steady_clock::time_point lastLine_;
 };
 
 // The program's one debug log.
