@@ -195,5 +195,37 @@ TEST(Translator, InnerJoinsGoAheadOfOuterJoinsOnlyWhereTheRowsStayTheSame) {
   }
 }
 
+// Rows tie on a table's record number only where it does not follow from the tables before it:
+// a look-up joined by its whole primary key adds nothing to the order, a look-up joined by part
+// of its key, by a converted text, or an outer table of its own still does.
+TEST(Translator, ALookUpJoinedByItsWholeKeyAddsNoRecordNumberToTheOrder) {
+  TestDb db;
+  TableSchema keyed = parseSchema("ID:Long|CODE:Alpha:4|NAME:Alpha", "intl");
+  keyed.keyFields = 1;
+  TableSchema twoKeys = parseSchema("ID:Long|CODE:Alpha:4|NAME:Alpha", "intl");
+  twoKeys.keyFields = 2;
+  db.addTable("lines", parseSchema("LINE:Long|ID:Long|CODE:Alpha:4|TEXT:Alpha", "intl"),
+              {{1, 1, "a", "x"}, {2, 2, "b", "y"}, {3, 1, "1", "z"}});
+  db.addTable("keyed", keyed, {{1, "a", "one"}, {2, "b", "two"}});
+  db.addTable("twokeys", twoKeys, {{1, "a", "one"}, {1, "b", "uno"}});
+  const struct {
+    const char* join;
+    const char* orderBy;
+  } cases[] = {
+      {"INNER JOIN keyed K ON K.ID = L.ID", "ORDER BY \"L\".\"_recno\""},
+      {"LEFT OUTER JOIN keyed K ON L.ID = K.ID AND K.NAME <> 'x'", "ORDER BY \"L\".\"_recno\""},
+      {"INNER JOIN twokeys K ON K.ID = L.ID", "ORDER BY \"L\".\"_recno\", \"K\".\"_recno\""},
+      {"INNER JOIN twokeys K ON K.ID = L.ID AND K.CODE = L.CODE", "ORDER BY \"L\".\"_recno\""},
+      {"INNER JOIN keyed K ON K.ID = L.TEXT", "ORDER BY \"L\".\"_recno\", \"K\".\"_recno\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.join);
+    Translation t;
+    const QString sql = QStringLiteral("SELECT L.LINE, K.NAME FROM lines L ") + c.join;
+    db.run(sql, {}, &t);
+    EXPECT_TRUE(t.sql.endsWith(QString::fromLatin1(c.orderBy))) << t.sql.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace tovantra::engine::localsql

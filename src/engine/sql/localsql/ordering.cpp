@@ -3,6 +3,8 @@
 #include "engine/types/engine_error.h"
 #include "mirror_schema.h"
 
+#include <algorithm>
+
 namespace tovantra::engine::localsql {
 namespace {
 
@@ -40,6 +42,58 @@ ExprPtr orderExpression(OrderItem& item, const Scope& scope,
   return item.expr;
 }
 
+bool isNumericType(FieldType type) {
+  switch (type) {
+    case FieldType::Short:
+    case FieldType::Long:
+    case FieldType::AutoInc:
+    case FieldType::Number:
+    case FieldType::Money:
+    case FieldType::Bcd:
+      return true;
+    default:
+      return false;
+  }
+}
+
+const FieldDef& fieldOf(const Scope& scope, const Expr& column) {
+  return scope.table(column.table).mirror.schema.fields[size_t(column.field)];
+}
+
+// Marks the key fields of table `table` that the conjunct compares with "=" to a column of a
+// table before it. Both sides must be numbers or both texts: a text compared with a number is
+// converted, and two different texts of a key could then match one number.
+void markKeyEqualities(const Expr& e, const Scope& scope, int table, std::vector<bool>& covered) {
+  if (e.kind == Expr::Kind::Binary && e.text == u"AND") {
+    for (const ExprPtr& a : e.args) markKeyEqualities(*a, scope, table, covered);
+    return;
+  }
+  if (e.kind != Expr::Kind::Binary || e.text != u"=") return;
+  for (int side = 0; side < 2; ++side) {
+    const Expr& mine = *e.args[size_t(side)];
+    const Expr& other = *e.args[size_t(1 - side)];
+    if (mine.kind != Expr::Kind::Column || other.kind != Expr::Kind::Column) continue;
+    if (mine.table != table || other.table < 0 || other.table >= table) continue;
+    if (mine.field >= int(covered.size())) continue;
+    const FieldType a = fieldOf(scope, mine).type, b = fieldOf(scope, other).type;
+    const bool sameKind = isNumericType(a) == isNumericType(b) && !isBlobType(a) && !isBlobType(b);
+    if (sameKind) covered[size_t(mine.field)] = true;
+  }
+}
+
+// Whether at most one record of table `index` (FROM order) joins each combination of records of
+// the tables before it: its join condition compares its whole primary key with their columns.
+// Such a table's record number follows from theirs and adds nothing to the order.
+bool joinedByWholeKey(const SelectStatement& statement, const Scope& scope, size_t index) {
+  const TableItem& item = statement.tables[index];
+  const int keyFields = scope.table(int(index)).mirror.schema.keyFields;
+  if (index == 0 || keyFields == 0 || !item.on) return false;
+  if (item.join != JoinKind::Inner && item.join != JoinKind::Left) return false;
+  std::vector<bool> covered(size_t(keyFields), false);
+  markKeyEqualities(*item.on, scope, int(index), covered);
+  return std::find(covered.begin(), covered.end(), false) == covered.end();
+}
+
 bool hasAggregate(const std::vector<OutputColumn>& outputs) {
   for (const OutputColumn& o : outputs) {
     if (containsAggregate(*o.expr)) return true;
@@ -61,8 +115,9 @@ QStringList orderByTerms(SelectStatement& statement, const Scope& scope,
     for (const OutputColumn& o : outputs) terms.add(emitter.write(*o.expr), false);
   } else if (!hasAggregate(outputs)) {
     const QString recno = quoteIdentifier(QString::fromLatin1(kRecordNumberColumn));
-    for (const ScopeTable& t : scope.tables()) {
-      terms.add(quoteIdentifier(t.sqlName) + u'.' + recno, false);
+    for (size_t i = 0; i < scope.tables().size(); ++i) {
+      if (i < statement.tables.size() && joinedByWholeKey(statement, scope, i)) continue;
+      terms.add(quoteIdentifier(scope.table(int(i)).sqlName) + u'.' + recno, false);
     }
   }
   return terms.terms();
