@@ -28,7 +28,7 @@ QByteArray readWholeFile(const QString& path) {
   }
   // Room for the zeros that pad the last block (blocks are at most 32 KiB), so that padding does
   // not copy a large file once more.
-  constexpr qint64 kLargestBlock = 32 * 1024;
+  constexpr qint64 kLargestBlock = qint64(32) * 1024;
   const qint64 size = f.size();
   QByteArray data;
   data.reserve(size + kLargestBlock);

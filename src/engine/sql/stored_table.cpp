@@ -1,6 +1,7 @@
 #include "engine/sql/stored_table.h"
 
 #include "engine/paradox/paradox_table.h"
+#include "engine/sql/localsql/mirror_schema.h"
 #include "engine/types/engine_error.h"
 
 #include <algorithm>
@@ -11,25 +12,6 @@
 #include <numeric>
 
 namespace tovantra::engine {
-
-namespace {
-
-bool isNumericField(FieldType type) {
-  switch (type) {
-    case FieldType::Short:
-    case FieldType::Long:
-    case FieldType::AutoInc:
-    case FieldType::Logical:
-    case FieldType::Number:
-    case FieldType::Money:
-    case FieldType::Bcd:
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
 
 StoredTable::StoredTable(const QString& dbPath, BusyCheck busyCheck)
     : file_(std::make_unique<ParadoxTable>(dbPath)), busyCheck_(std::move(busyCheck)) {
@@ -143,7 +125,7 @@ bool StoredTable::indexable(int field) const {
 }
 
 bool StoredTable::keyFits(int field, SqlCell::Type type) const {
-  if (isNumericField(schema_.fields[std::size_t(field)].type))
+  if (localsql::mirrorColumnIsNumeric(schema_.fields[std::size_t(field)].type))
     return type == SqlCell::Type::Integer || type == SqlCell::Type::Real;
   return type == SqlCell::Type::Text;
 }

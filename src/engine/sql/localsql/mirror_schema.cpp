@@ -41,6 +41,11 @@ QString mirrorColumnType(FieldType type) {
   return QStringLiteral("BLOB");
 }
 
+bool mirrorColumnIsNumeric(FieldType type) {
+  const QString column = mirrorColumnType(type);
+  return column == QLatin1String("INTEGER") || column == QLatin1String("REAL");
+}
+
 QString quoteIdentifier(const QString& name) {
   QString quoted = name;
   quoted.replace(u'"', QStringLiteral("\"\""));

@@ -46,6 +46,9 @@ QString collationForSortOrder(const QString& sortOrder);
 
 // Declared SQLite type of a field's column: "TEXT", "INTEGER", "REAL" or "BLOB".
 QString mirrorColumnType(FieldType type);
+// Whether the field's column holds numbers ("INTEGER" or "REAL"): SQL compares such a column
+// with a text only after converting one of the two.
+bool mirrorColumnIsNumeric(FieldType type);
 
 // The column definitions of a mirror of `schema`, separated by commas. `recordNumber` says how
 // "_recno" is declared: as the row id of a table of its own, or as a plain column (a virtual

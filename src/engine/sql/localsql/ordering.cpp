@@ -42,20 +42,6 @@ ExprPtr orderExpression(OrderItem& item, const Scope& scope,
   return item.expr;
 }
 
-bool isNumericType(FieldType type) {
-  switch (type) {
-    case FieldType::Short:
-    case FieldType::Long:
-    case FieldType::AutoInc:
-    case FieldType::Number:
-    case FieldType::Money:
-    case FieldType::Bcd:
-      return true;
-    default:
-      return false;
-  }
-}
-
 const FieldDef& fieldOf(const Scope& scope, const Expr& column) {
   return scope.table(column.table).mirror.schema.fields[size_t(column.field)];
 }
@@ -76,7 +62,8 @@ void markKeyEqualities(const Expr& e, const Scope& scope, int table, std::vector
     if (mine.table != table || other.table < 0 || other.table >= table) continue;
     if (mine.field >= int(covered.size())) continue;
     const FieldType a = fieldOf(scope, mine).type, b = fieldOf(scope, other).type;
-    const bool sameKind = isNumericType(a) == isNumericType(b) && !isBlobType(a) && !isBlobType(b);
+    const bool sameKind =
+        mirrorColumnIsNumeric(a) == mirrorColumnIsNumeric(b) && !isBlobType(a) && !isBlobType(b);
     if (sameKind) covered[size_t(mine.field)] = true;
   }
 }
