@@ -78,13 +78,15 @@ class OwnLockHandles {
   }
 
  private:
+  // Never destroyed: files of other static objects (the debug log) let go of their locks while
+  // the program exits, after statics made later than theirs are gone.
   static std::mutex& mutex() {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
   }
   static std::vector<NativeFile*>& list() {
-    static std::vector<NativeFile*> files;
-    return files;
+    static auto* files = new std::vector<NativeFile*>;
+    return *files;
   }
   static bool samePath(const QString& a, const QString& b) {
     return QFileInfo(a).absoluteFilePath().compare(QFileInfo(b).absoluteFilePath(),
