@@ -95,6 +95,27 @@ TEST(DebugLog, EveryLineIsInTheFileAsSoonAsItIsWrittenAndTheFileRolls) {
   expectNewestLinesOnDisk(path, written);
 }
 
+// A run of lines keeps the file's lock, so a second writer must get it back once the run
+// pauses, without any Flush(): here two logs of one program take turns line by line, which
+// would wait forever on a lock that a pause does not give back.
+TEST(DebugLog, APauseInARunOfLinesGivesTheLockBackToOtherWriters) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("DEBUG.LOG");
+  DebugLog first, second;
+  first.Open(path);
+  second.Open(path);
+  QStringList written;
+  for (int i = 1; i <= 3; ++i) {
+    for (DebugLog* log : {&first, &second}) {
+      written << QString("%1 %2").arg(log == &first ? "first" : "second").arg(i);
+      log->Write(written.last());
+    }
+  }
+  EXPECT_FALSE(first.DebugLogOff());
+  EXPECT_FALSE(second.DebugLogOff());
+  expectNewestLinesOnDisk(path, written);
+}
+
 // Writes the lines "new 1" to "new COUNT" in a program of its own, which is then killed
 // without any chance to clean up. True when it wrote and was killed.
 bool writeThenGetKilled(const QString& path, int count) {
