@@ -12,17 +12,43 @@
 #include <QAnyStringView>
 #include <QDir>
 #include <QFileInfo>
+#include <QHashFunctions>
 
 #include <sqlite3.h>
+
+#include <string_view>
+#include <unordered_map>
 
 namespace tovantra::engine {
 
 namespace {
 
-// `previous` is the value of the same column in the row before, if any: a text equal to it is
-// shared with it rather than made again (results repeat their catalogue names row after row).
+// Texts of one result column that were made already, by the hash of their UTF-8 bytes: results
+// repeat their catalogue names, units and codes row after row, not always in runs, and a repeated
+// text is shared rather than made again (a large result's texts are most of its memory).
+class TextShare {
+ public:
+  Value textOf(const std::string_view utf8) {
+    const QUtf8StringView view(utf8.data(), qsizetype(utf8.size()));
+    const std::size_t hash = qHash(QByteArrayView(utf8.data(), qsizetype(utf8.size())));
+    const auto found = texts_.find(hash);
+    if (found != texts_.end() && QAnyStringView::equal(view, found->second.rawText()))
+      return found->second;
+    // Columns of codes and names have a few hundred values; a column of free text is forgotten
+    // now and then rather than held whole a second time.
+    constexpr std::size_t kKept = 4096;
+    if (texts_.size() >= kKept) texts_.clear();
+    Value made = Value::text(view.toString());
+    texts_.insert_or_assign(hash, made);
+    return made;
+  }
+
+ private:
+  std::unordered_map<std::size_t, Value> texts_;
+};
+
 Value columnValue(sqlite3_stmt* stmt, int col, const std::optional<FieldType>& type,
-                  const Value* previous) {
+                  TextShare& shared) {
   switch (sqlite3_column_type(stmt, col)) {
     case SQLITE_NULL:
       return {};
@@ -44,11 +70,7 @@ Value columnValue(sqlite3_stmt* stmt, int col, const std::optional<FieldType>& t
       if (type == FieldType::Time) return Value::time(localsql::timeFromMirrorText(text));
       if (type == FieldType::Timestamp)
         return Value::timestamp(localsql::timestampFromMirrorText(text));
-      const QUtf8StringView utf8(text.data(), qsizetype(text.size()));
-      if (previous && previous->kind() == Value::Kind::Text &&
-          QAnyStringView::equal(utf8, previous->rawText()))
-        return *previous;
-      return Value::text(utf8.toString());
+      return shared.textOf(text);
     }
   }
 }
@@ -188,13 +210,13 @@ void Query::open() {
     bindSqliteValue(stmt, index, *it);
   }
   std::vector<Record> rows;
+  std::vector<TextShare> shared(t.columns.size());
   int rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     Record r;
     r.reserve(t.columns.size());
-    const Record* before = rows.empty() ? nullptr : &rows.back();
     for (std::size_t c = 0; c < t.columns.size(); ++c)
-      r.push_back(columnValue(stmt, int(c), t.columns[c].type, before ? &(*before)[c] : nullptr));
+      r.push_back(columnValue(stmt, int(c), t.columns[c].type, shared[c]));
     rows.push_back(std::move(r));
   }
   if (rc != SQLITE_DONE) {
