@@ -17,34 +17,42 @@
 #include <sqlite3.h>
 
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace tovantra::engine {
 
 namespace {
 
-// Texts of one result column that were made already, by the hash of their UTF-8 bytes: results
-// repeat their catalogue names, units and codes row after row, not always in runs, and a repeated
-// text is shared rather than made again (a large result's texts are most of its memory).
+// Texts of one result column that were made already: results repeat their catalogue names,
+// units and codes row after row, not always in runs, and a repeated text is shared rather than
+// made again (a large result's texts are most of its memory). The text of the row before is
+// always at hand; a long result also remembers the last text of each of kBuckets hash buckets,
+// which costs no allocation per text. A short result, of which the export runs thousands, pays
+// for neither.
 class TextShare {
  public:
   Value textOf(const std::string_view utf8) {
     const QUtf8StringView view(utf8.data(), qsizetype(utf8.size()));
-    const std::size_t hash = qHash(QByteArrayView(utf8.data(), qsizetype(utf8.size())));
-    const auto found = texts_.find(hash);
-    if (found != texts_.end() && QAnyStringView::equal(view, found->second.rawText()))
-      return found->second;
-    // Columns of codes and names have a few hundred values; a column of free text is forgotten
-    // now and then rather than held whole a second time.
-    constexpr std::size_t kKept = 4096;
-    if (texts_.size() >= kKept) texts_.clear();
-    Value made = Value::text(view.toString());
-    texts_.insert_or_assign(hash, made);
-    return made;
+    if (previous_.kind() == Value::Kind::Text && QAnyStringView::equal(view, previous_.rawText()))
+      return previous_;
+    Value* bucket = nullptr;
+    if (++texts_ > kRowsBeforeBuckets) {
+      if (buckets_.empty()) buckets_.resize(kBuckets);
+      bucket = &buckets_[qHash(QByteArrayView(utf8.data(), qsizetype(utf8.size()))) % kBuckets];
+      if (bucket->kind() == Value::Kind::Text && QAnyStringView::equal(view, bucket->rawText()))
+        return previous_ = *bucket;
+    }
+    previous_ = Value::text(view.toString());
+    if (bucket) *bucket = previous_;
+    return previous_;
   }
 
  private:
-  std::unordered_map<std::size_t, Value> texts_;
+  static constexpr int kRowsBeforeBuckets = 64;
+  static constexpr std::size_t kBuckets = 1024;
+  Value previous_;
+  int texts_ = 0;
+  std::vector<Value> buckets_;
 };
 
 Value columnValue(sqlite3_stmt* stmt, int col, const std::optional<FieldType>& type,

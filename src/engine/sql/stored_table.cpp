@@ -115,8 +115,9 @@ SqlCell StoredTable::cell(int row, int field, QByteArray& scratch) {
       return cell;
     }
   }
-  std::array<std::uint8_t, 256> whole{};
+  std::array<std::uint8_t, 256> whole;  // NOLINT: only the field's own bytes are used
   std::memcpy(whole.data(), bytes, std::size_t(length));
+  std::memset(whole.data() + length, 0, std::size_t(f.recordBytes() - length));
   return sqlCellOf(file_->decodeFieldBytes(whole.data(), field), f.type, scratch);
 }
 
