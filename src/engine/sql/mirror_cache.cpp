@@ -163,8 +163,7 @@ void MirrorCache::fill(const QString& dbPath, Entry& entry) {
                                  .arg(++counter_)
                                  .arg(QFileInfo(dbPath).completeBaseName().toLower());
   else
-    execToUndo(QStringLiteral("DROP TABLE IF EXISTS %1")
-                   .arg(localsql::quoteIdentifier(entry.table.mirrorName)));
+    dropMirror(entry.table.mirrorName);
   entry.valid = false;
   entry.stored.reset();
   entry.table.schema = stored->schema();
@@ -178,6 +177,25 @@ void MirrorCache::fill(const QString& dbPath, Entry& entry) {
   }
   creating_.reset();
   entry.stored = std::move(stored);
+}
+
+// A prepared statement holds the virtual tables it reads until it is prepared again or finalized:
+// the kept statements that are not running go with the old mirror, so that its records are freed
+// now rather than at some later use of each statement. (A statement runs on only while a query
+// that a busy check let through asks for another.)
+void MirrorCache::dropMirror(const QString& mirrorName) {
+  std::vector<QString> kept;
+  for (const QString& sql : statementOrder_) {
+    sqlite3_stmt* stmt = statements_[sql];
+    if (sqlite3_stmt_busy(stmt)) {
+      kept.push_back(sql);
+    } else {
+      sqlite3_finalize(stmt);
+      statements_.erase(sql);
+    }
+  }
+  statementOrder_ = std::move(kept);
+  execToUndo(QStringLiteral("DROP TABLE IF EXISTS %1").arg(localsql::quoteIdentifier(mirrorName)));
 }
 
 void MirrorCache::ensureIndex(const QString& mirrorName, const QString& field) {

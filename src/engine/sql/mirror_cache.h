@@ -79,6 +79,7 @@ class MirrorCache : private StoreModuleHost {
   void fill(const QString& dbPath, Entry& entry);
   void exec(const QString& sql);
   void execToUndo(const QString& sql);
+  void dropMirror(const QString& mirrorName);
   std::shared_ptr<StoredTable> storedTableFor(const QString& name) override;
   void keepFailure(const EngineError& error) override;
 
