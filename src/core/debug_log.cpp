@@ -88,7 +88,7 @@ void DebugLog::Flush() {
 bool DebugLog::Start() {
   started_ = true;
   if (!file_.open(path_)) return false;
-  return Hold() && KeepNewestLines();
+  return TakeLock() && KeepNewestLines();  // which learns the file's size and lines itself
 }
 
 // While the lock is held nobody else writes, so fileSize_ stays the file's size.
@@ -107,10 +107,13 @@ bool DebugLog::Append(const QByteArray& line) {
 
 // Takes the lock and learns what others wrote since this program last held it.
 bool DebugLog::Hold() {
+  return TakeLock() && CountLines();
+}
+
+bool DebugLog::TakeLock() {
   if (!file_.lock()) return false;
   holding_ = true;
   heldSince_ = lastLine_ = std::chrono::steady_clock::now();
-  if (!CountLines()) return false;
   if (!releaser_.joinable()) {
     stopping_ = false;
     releaser_ = std::thread([this] { ReleaseWhenIdle(); });

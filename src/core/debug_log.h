@@ -54,6 +54,7 @@ class DebugLog {
   bool Start();
   bool Append(const QByteArray& line);
   bool Hold();
+  bool TakeLock();
   void LetGo();
   void ReleaseWhenIdle();
   void StopReleaser();

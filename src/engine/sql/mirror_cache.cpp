@@ -8,6 +8,7 @@
 #include "platform/native_file.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <sqlite3.h>
 
@@ -106,8 +107,7 @@ sqlite3_stmt* MirrorCache::statement(const QString& sql) {
   }
   constexpr std::size_t kKept = 64;
   if (statementOrder_.size() >= kKept) {
-    sqlite3_finalize(statements_[statementOrder_.front()]);
-    statements_.erase(statementOrder_.front());
+    forgetStatement(statementOrder_.front());
     statementOrder_.erase(statementOrder_.begin());
   }
   sqlite3_stmt* stmt = nullptr;
@@ -169,14 +169,15 @@ void MirrorCache::fill(const QString& dbPath, Entry& entry) {
   entry.table.schema = stored->schema();
   ++entry.fills;
   creating_ = stored;
-  try {
-    exec(createStoreTableSql(entry.table.mirrorName));
-  } catch (...) {
-    creating_.reset();
-    throw;
-  }
-  creating_.reset();
+  const auto created = qScopeGuard([this] { creating_.reset(); });
+  exec(createStoreTableSql(entry.table.mirrorName));
   entry.stored = std::move(stored);
+}
+
+void MirrorCache::forgetStatement(const QString& sql) {
+  const auto it = statements_.find(sql);
+  sqlite3_finalize(it->second);
+  statements_.erase(it);
 }
 
 // A prepared statement holds the virtual tables it reads until it is prepared again or finalized:
@@ -186,25 +187,13 @@ void MirrorCache::fill(const QString& dbPath, Entry& entry) {
 void MirrorCache::dropMirror(const QString& mirrorName) {
   std::vector<QString> kept;
   for (const QString& sql : statementOrder_) {
-    sqlite3_stmt* stmt = statements_[sql];
-    if (sqlite3_stmt_busy(stmt)) {
+    if (sqlite3_stmt_busy(statements_[sql]))
       kept.push_back(sql);
-    } else {
-      sqlite3_finalize(stmt);
-      statements_.erase(sql);
-    }
+    else
+      forgetStatement(sql);
   }
   statementOrder_ = std::move(kept);
   execToUndo(QStringLiteral("DROP TABLE IF EXISTS %1").arg(localsql::quoteIdentifier(mirrorName)));
-}
-
-void MirrorCache::ensureIndex(const QString& mirrorName, const QString& field) {
-  for (auto& [path, entry] : entries_) {
-    if (entry.table.mirrorName != mirrorName || !entry.stored) continue;
-    const int index = entry.table.schema.fieldIndex(field);
-    if (index >= 0 && entry.stored->indexable(index)) entry.stored->rowsPerKey(index);
-    return;
-  }
 }
 
 }  // namespace tovantra::engine

@@ -34,9 +34,6 @@ class MirrorCache : private StoreModuleHost {
   sqlite3* connection() const { return db_; }
   // The up-to-date mirror of the table file `dbPath`; throws EngineError naming the file.
   localsql::MirrorTable mirrorFor(const QString& dbPath);
-  // Makes the index of a mirror column that a query compares with "=" (the planner would make it
-  // at the first such lookup too).
-  void ensureIndex(const QString& mirrorName, const QString& field);
   // Forgets the mirror of `dbPath`: the next query refills it.
   void invalidate(const QString& dbPath);
   // How often the mirror of `dbPath` was filled: a translation made against an earlier filling
@@ -80,6 +77,8 @@ class MirrorCache : private StoreModuleHost {
   void exec(const QString& sql);
   void execToUndo(const QString& sql);
   void dropMirror(const QString& mirrorName);
+  // Finalizes the kept statement for `sql` and forgets it (statementOrder_ is the caller's).
+  void forgetStatement(const QString& sql);
   std::shared_ptr<StoredTable> storedTableFor(const QString& name) override;
   void keepFailure(const EngineError& error) override;
 

@@ -36,7 +36,7 @@ class TextShare {
     if (previous_.kind() == Value::Kind::Text && QAnyStringView::equal(view, previous_.rawText()))
       return previous_;
     Value* bucket = nullptr;
-    if (++texts_ > kRowsBeforeBuckets) {
+    if (++texts_ > kTextsBeforeBuckets) {
       if (buckets_.empty()) buckets_.resize(kBuckets);
       bucket = &buckets_[qHash(QByteArrayView(utf8.data(), qsizetype(utf8.size()))) % kBuckets];
       if (bucket->kind() == Value::Kind::Text && QAnyStringView::equal(view, bucket->rawText()))
@@ -48,7 +48,7 @@ class TextShare {
   }
 
  private:
-  static constexpr int kRowsBeforeBuckets = 64;
+  static constexpr int kTextsBeforeBuckets = 64;
   static constexpr std::size_t kBuckets = 1024;
   Value previous_;
   int texts_ = 0;
@@ -161,8 +161,6 @@ std::shared_ptr<const localsql::Translation> Query::translate(const QString& tex
     return mirror;
   };
   auto t = std::make_shared<const localsql::Translation>(localsql::translate(text, resolve));
-  for (const localsql::TableReference& ref : t->tables)
-    for (const QString& field : ref.indexHints) mirrors.ensureIndex(ref.mirrorName, field);
   entry.translation = t;
   mirrors.translations().insert(text, folder, std::move(entry));
   return t;

@@ -7,7 +7,6 @@
 #include <sqlite3.h>
 
 #include <cmath>
-#include <cstring>
 #include <new>
 
 namespace tovantra::engine {
@@ -208,10 +207,14 @@ void scanAll(StoreCursor& c) {
   c.end = std::uint32_t(c.table->recordCount());
 }
 
-void lookUpRecordNumber(StoreCursor& c, const SqlCell& key) {
-  const double number = key.type == SqlCell::Type::Integer ? double(key.integer) : key.real;
+void noRows(StoreCursor& c) {
   c.lookup = false;
   c.next = c.end = 0;
+}
+
+void lookUpRecordNumber(StoreCursor& c, const SqlCell& key) {
+  const double number = key.type == SqlCell::Type::Integer ? double(key.integer) : key.real;
+  noRows(c);
   if (number >= 1 && number <= c.table->recordCount() && std::floor(number) == number) {
     c.next = std::uint32_t(number) - 1;
     c.end = c.next + 1;
@@ -234,8 +237,7 @@ void filterRows(StoreCursor& c, int idxNum, sqlite3_value* argument) {
   if (!canLookUp(c, idxNum, key)) {
     scanAll(c);
   } else if (key.type == SqlCell::Type::Null) {
-    c.lookup = false;
-    c.next = c.end = 0;  // nothing equals a blank
+    noRows(c);
   } else if (idxNum == kRecordNumber) {
     lookUpRecordNumber(c, key);
   } else {

@@ -17,7 +17,7 @@ namespace tovantra::engine {
 class ParadoxTable;
 
 // The records of one table file, for queries to read where they are: a field is decoded only
-// when a query reads it, and nothing is copied per row. The file (and its blob file) is read
+// when a query reads it, and no row is made into values. The file (and its blob file) is read
 // once, when the table is made; a later change on disk needs a new one.
 //
 // Records are kept in their stored bytes with the zeros that end each field left out (a text
@@ -58,7 +58,7 @@ class StoredTable {
   bool uniqueKeys(int field);
   // Records whose field holds exactly `key`'s value, in record order; makes the index when
   // needed. `key` must be of the field's own kind: a number for a numeric field, text for an
-  // alpha, memo, date or time field (see keyOfArgument).
+  // alpha, memo, date or time field (see keyFits).
   struct Rows {
     const std::uint32_t* begin = nullptr;
     const std::uint32_t* end = nullptr;

@@ -14,36 +14,56 @@ QString collationForSortOrder(const QString& sortOrder) {
   return QString::fromLatin1(isByteOrderDriver(sortOrder) ? kAsciiCollation : kIntlCollation);
 }
 
-QString mirrorColumnType(FieldType type) {
+namespace {
+
+enum class ColumnKind { Integer, Real, Text, Blob };
+
+ColumnKind columnKind(FieldType type) {
   switch (type) {
     case FieldType::Short:
     case FieldType::Long:
     case FieldType::AutoInc:
     case FieldType::Logical:
-      return QStringLiteral("INTEGER");
+      return ColumnKind::Integer;
     case FieldType::Number:
     case FieldType::Money:
     case FieldType::Bcd:
-      return QStringLiteral("REAL");
-    case FieldType::Blob:
-    case FieldType::Graphic:
-    case FieldType::Ole:
-    case FieldType::Bytes:
-      return QStringLiteral("BLOB");
+      return ColumnKind::Real;
     case FieldType::Alpha:
     case FieldType::Memo:
     case FieldType::FmtMemo:
     case FieldType::Date:
     case FieldType::Time:
     case FieldType::Timestamp:
+      return ColumnKind::Text;
+    case FieldType::Blob:
+    case FieldType::Graphic:
+    case FieldType::Ole:
+    case FieldType::Bytes:
+      break;
+  }
+  return ColumnKind::Blob;
+}
+
+}  // namespace
+
+QString mirrorColumnType(FieldType type) {
+  switch (columnKind(type)) {
+    case ColumnKind::Integer:
+      return QStringLiteral("INTEGER");
+    case ColumnKind::Real:
+      return QStringLiteral("REAL");
+    case ColumnKind::Text:
       return QStringLiteral("TEXT");
+    case ColumnKind::Blob:
+      break;
   }
   return QStringLiteral("BLOB");
 }
 
 bool mirrorColumnIsNumeric(FieldType type) {
-  const QString column = mirrorColumnType(type);
-  return column == QLatin1String("INTEGER") || column == QLatin1String("REAL");
+  const ColumnKind kind = columnKind(type);
+  return kind == ColumnKind::Integer || kind == ColumnKind::Real;
 }
 
 QString quoteIdentifier(const QString& name) {

@@ -42,10 +42,6 @@ ExprPtr orderExpression(OrderItem& item, const Scope& scope,
   return item.expr;
 }
 
-const FieldDef& fieldOf(const Scope& scope, const Expr& column) {
-  return scope.table(column.table).mirror.schema.fields[size_t(column.field)];
-}
-
 // Marks the key fields of table `table` that the conjunct compares with "=" to a column of a
 // table before it. Both sides must be numbers or both texts: a text compared with a number is
 // converted, and two different texts of a key could then match one number.
@@ -61,7 +57,7 @@ void markKeyEqualities(const Expr& e, const Scope& scope, int table, std::vector
     if (mine.kind != Expr::Kind::Column || other.kind != Expr::Kind::Column) continue;
     if (mine.table != table || other.table < 0 || other.table >= table) continue;
     if (mine.field >= int(covered.size())) continue;
-    const FieldType a = fieldOf(scope, mine).type, b = fieldOf(scope, other).type;
+    const FieldType a = scope.field(mine).type, b = scope.field(other).type;
     const bool sameKind =
         mirrorColumnIsNumeric(a) == mirrorColumnIsNumeric(b) && !isBlobType(a) && !isBlobType(b);
     if (sameKind) covered[size_t(mine.field)] = true;

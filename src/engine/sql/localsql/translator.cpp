@@ -118,11 +118,11 @@ std::vector<size_t> joinOrder(const SelectStatement& s) {
   std::vector<size_t> order(s.tables.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::vector<bool> leftJoined(s.tables.size(), false);
-  bool movable = false;
+  bool anyLeft = false, movable = false;
   for (size_t i = 1; i < s.tables.size(); ++i) {
     const TableItem& item = s.tables[i];
     if (item.join == JoinKind::Left) {
-      leftJoined[i] = true;
+      leftJoined[i] = anyLeft = true;
       continue;
     }
     if (item.join != JoinKind::Inner || !item.on) return order;
@@ -130,7 +130,7 @@ std::vector<size_t> joinOrder(const SelectStatement& s) {
     markTables(*item.on, used);
     for (size_t t = 0; t < used.size(); ++t)
       if (used[t] && leftJoined[t]) return order;
-    movable = movable || std::find(leftJoined.begin(), leftJoined.end(), true) != leftJoined.end();
+    movable = movable || anyLeft;
   }
   if (movable)
     std::stable_partition(order.begin(), order.end(), [&](size_t i) { return !leftJoined[i]; });
