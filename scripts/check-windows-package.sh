@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-ensure_packages cmake "${TOVANTRA_WINDOWS_PACKAGES[@]}"
+ensure_packages cmake poppler-utils "${TOVANTRA_WINDOWS_PACKAGES[@]}"
 
 build=${1:-build-windows}
 [ -d "$build" ] || { echo "check-windows-package: no build folder $build" >&2; exit 2; }
@@ -26,6 +26,15 @@ fail() {
 }
 for f in "$folder/tovantra-export.exe" "$setup" "$zip_file"; do
   [ -e "$f" ] || fail "$f missing: run scripts/package-windows.sh $build first"
+done
+
+# The help documents carry their text in fonts: printed under Wine, Qt had drawn every word as a
+# black box, and the package looked complete.
+for pdf in vt_UserGuide.pdf vt_txtRef.pdf; do
+  [ -f "$folder/$pdf" ] || fail "no $pdf in the package"
+  [ "$(pdffonts "$folder/$pdf" 2>/dev/null | wc -l)" -gt 2 ] ||
+    fail "$pdf has no fonts: its words are drawn as boxes"
+  [[ $(pdftotext "$folder/$pdf" - 2>/dev/null) == *toVANTRA* ]] || fail "$pdf has no readable text"
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tovantra-package-check.XXXXXX")
@@ -52,6 +61,7 @@ echo "Making a fresh Wine prefix in $WINEPREFIX"
 wineserver -p &
 server=$!
 wineboot -i >/dev/null 2>&1
+scripts/wine-prefix-fonts.sh "$WINEPREFIX"
 
 drive_c=$WINEPREFIX/drive_c
 start_menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/toVANTRA"

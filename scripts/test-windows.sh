@@ -22,6 +22,7 @@ mkdir -p "$WINEPREFIX"
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
 wineboot -i >/dev/null 2>&1
+scripts/wine-prefix-fonts.sh "$WINEPREFIX"
 export QT_QPA_PLATFORM=offscreen
 # A program under Wine now and then hangs at start on a loaded machine: a test that takes five
 # minutes is stopped, and a failed test is run once more before it counts.

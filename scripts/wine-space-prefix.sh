@@ -27,6 +27,7 @@ sed "s|$(printf '%s' "$space" | sed 's/[.[\*^$|]/\\&/g')|$(windows_path "$space"
 mkdir -p "$WINEPREFIX"
 wineserver -p
 wineboot -i >/dev/null 2>&1
+"$(dirname "$0")/wine-prefix-fonts.sh" "$WINEPREFIX"
 wine reg import "$(windows_path "$reg_file")" /reg:32 >/dev/null 2>&1 || {
   echo "wine-space-prefix: wine reg import failed" >&2
   exit 1

@@ -27,6 +27,10 @@ export WINEPREFIX=$work/prefix TOVANTRA_WINDOWS_QT=$windows/sdk/qt6
 trap 'wineserver -k 2>/dev/null || true; [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 scripts/wine-space-prefix.sh "$linux/tools/make-sample-space/make-sample-space" "$work/space" \
   "$WINEPREFIX" --size small --seed 1
+# The prefix was made without a display, and its server's desktop stays without one: a window
+# made under it is never shown. Each picture's start brings up a server of its own.
+wineserver -k
+wineserver -w
 
 # One start of the program, pictured once a window whose title holds `title` is shown (at most
 # `wait` seconds; a start under Wine on a busy machine takes its time), a moment later for the
