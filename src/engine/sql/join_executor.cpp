@@ -15,6 +15,7 @@ namespace tovantra::engine {
 
 namespace {
 
+using localsql::FilterOp;
 using localsql::JoinPlan;
 using localsql::PlanCollation;
 using localsql::PlanColumn;
@@ -56,13 +57,25 @@ int compareSameClass(const SqlCell& a, const SqlCell& b, PlanCollation collation
   return compareTexts(a.data, a.size, b.data, b.size, collation);
 }
 
-bool holds(const QString& op, int order) {
-  if (op == u"=") return order == 0;
-  if (op == u"<>") return order != 0;
-  if (op == u"<") return order < 0;
-  if (op == u"<=") return order <= 0;
-  if (op == u">") return order > 0;
-  return order >= 0;  // ">="
+bool holds(FilterOp op, int order) {
+  switch (op) {
+    case FilterOp::Equal:
+      return order == 0;
+    case FilterOp::NotEqual:
+      return order != 0;
+    case FilterOp::Less:
+      return order < 0;
+    case FilterOp::LessEqual:
+      return order <= 0;
+    case FilterOp::Greater:
+      return order > 0;
+    case FilterOp::GreaterEqual:
+      return order >= 0;
+    case FilterOp::IsNull:
+    case FilterOp::IsNotNull:
+      break;  // tested before any comparison
+  }
+  return false;
 }
 
 SqlCell constantCell(const PlanConstant& c) {
@@ -168,8 +181,8 @@ class JoinRun {
 
   bool passes(const PlanFilter& f) {
     SqlCell value = cellOf(f.column, scratch_);
-    if (f.op == u"IS NULL") return value.type == SqlCell::Type::Null;
-    if (f.op == u"IS NOT NULL") return value.type != SqlCell::Type::Null;
+    if (f.op == FilterOp::IsNull) return value.type == SqlCell::Type::Null;
+    if (f.op == FilterOp::IsNotNull) return value.type != SqlCell::Type::Null;
     if (value.type == SqlCell::Type::Null && f.blankIsEmpty) {
       value.type = SqlCell::Type::Text;
       value.data = "";
@@ -192,7 +205,7 @@ class JoinRun {
     StoredTable& table = *answer_.tables[std::size_t(step.table)];
     bool found = false;
     for (const PlanFilter& f : step.filters) {
-      if (f.op != u"=" || f.blankIsEmpty || !table.indexable(f.column.field)) continue;
+      if (f.op != FilterOp::Equal || f.blankIsEmpty || !table.indexable(f.column.field)) continue;
       const SqlCell key = operandOf(f);
       if (!table.keyFits(f.column.field, key.type)) continue;
       const StoredTable::Rows rows = table.equalRows(f.column.field, key);

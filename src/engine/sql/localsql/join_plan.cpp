@@ -60,16 +60,30 @@ PlanConstant constantFor(const Expr& e, const PlanColumn& column, FieldType type
   return *c;
 }
 
-QString flipped(const QString& op) {
-  if (op == u"<") return QStringLiteral(">");
-  if (op == u"<=") return QStringLiteral(">=");
-  if (op == u">") return QStringLiteral("<");
-  if (op == u">=") return QStringLiteral("<=");
-  return op;
+std::optional<FilterOp> comparisonOf(const QString& op) {
+  if (op == u"=") return FilterOp::Equal;
+  if (op == u"<>") return FilterOp::NotEqual;
+  if (op == u"<") return FilterOp::Less;
+  if (op == u"<=") return FilterOp::LessEqual;
+  if (op == u">") return FilterOp::Greater;
+  if (op == u">=") return FilterOp::GreaterEqual;
+  return std::nullopt;
 }
 
-bool isComparison(const QString& op) {
-  return op == u"=" || op == u"<>" || op == u"<" || op == u"<=" || op == u">" || op == u">=";
+// The same comparison with its two sides swapped ("3 < x" is "x > 3").
+FilterOp flipped(FilterOp op) {
+  switch (op) {
+    case FilterOp::Less:
+      return FilterOp::Greater;
+    case FilterOp::LessEqual:
+      return FilterOp::GreaterEqual;
+    case FilterOp::Greater:
+      return FilterOp::Less;
+    case FilterOp::GreaterEqual:
+      return FilterOp::LessEqual;
+    default:
+      return op;
+  }
 }
 
 bool isValueOperand(const Expr& e) {
@@ -82,10 +96,12 @@ std::optional<PlanFilter> filterOf(const Expr& e, const Scope& scope) {
   if (e.kind == Expr::Kind::IsNull) {
     PlanFilter f;
     f.column = planColumn(*e.args[0], scope);
-    f.op = e.negated ? QStringLiteral("IS NOT NULL") : QStringLiteral("IS NULL");
+    f.op = e.negated ? FilterOp::IsNotNull : FilterOp::IsNull;
     return f;
   }
-  if (e.kind != Expr::Kind::Binary || !isComparison(e.text)) return std::nullopt;
+  const std::optional<FilterOp> op =
+      e.kind == Expr::Kind::Binary ? comparisonOf(e.text) : std::nullopt;
+  if (!op) return std::nullopt;
   int side = 0;
   if (e.args[0]->kind != Expr::Kind::Column) side = 1;
   const Expr& column = *e.args[std::size_t(side)];
@@ -93,7 +109,7 @@ std::optional<PlanFilter> filterOf(const Expr& e, const Scope& scope) {
   if (column.kind != Expr::Kind::Column || !isValueOperand(other)) return std::nullopt;
   PlanFilter f;
   f.column = planColumn(column, scope);
-  f.op = side == 0 ? e.text : flipped(e.text);
+  f.op = side == 0 ? *op : flipped(*op);
   if (other.kind == Expr::Kind::Parameter) {
     if (other.text.isEmpty()) throw NotPlanned{};  // "?" parameters bind by position
     f.isParameter = true;
@@ -192,8 +208,9 @@ bool anyLeftJoin(const SelectStatement& s) {
 
 // An equality filter on a field the executor can look up directly: the table is worth driving.
 bool hasLookupFilter(const std::vector<PlanFilter>& filters) {
-  return std::any_of(filters.begin(), filters.end(),
-                     [](const PlanFilter& f) { return f.op == u"=" && !f.blankIsEmpty; });
+  return std::any_of(filters.begin(), filters.end(), [](const PlanFilter& f) {
+    return f.op == FilterOp::Equal && !f.blankIsEmpty;
+  });
 }
 
 // The order of the joins. With a left join the FROM order stands (what may move past an outer
@@ -298,7 +315,7 @@ std::shared_ptr<JoinPlan> buildPlan(const SelectStatement& s, const Scope& scope
   for (const NarrowingTerm& n : narrowing) {
     PlanFilter f;
     f.column = plan->outputs[std::size_t(n.output)];
-    f.op = QStringLiteral("=");
+    f.op = FilterOp::Equal;
     if (!f.column.numeric) throw NotPlanned{};
     f.isParameter = true;
     f.parameter = n.parameter.mid(1).toLower();  // ":tvnarrow1"

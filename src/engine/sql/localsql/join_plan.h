@@ -46,12 +46,16 @@ struct PlanColumn {
   bool numeric = false;  // the mirror holds numbers in it
 };
 
+// The comparison of a filter, with the column always on the left; decided once when the plan is
+// made, as the executor tests it for every record it walks.
+enum class FilterOp { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual, IsNull, IsNotNull };
+
 // "column op operand": the operand a constant or a parameter (by lower-case name, without the
-// colon). `op` is one of = <> < <= > >= (with the column always on the left) or "IS NULL",
-// "IS NOT NULL". `blankIsEmpty`: the comparison is with '' and a blank counts as ''.
+// colon); none for the null tests. `blankIsEmpty`: the comparison is with '' and a blank counts
+// as ''.
 struct PlanFilter {
   PlanColumn column;
-  QString op;
+  FilterOp op = FilterOp::Equal;
   bool isParameter = false;
   QString parameter;
   PlanConstant constant;
