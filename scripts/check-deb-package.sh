@@ -52,10 +52,7 @@ touch "$work/installed"
 for program in toVANTRA tovantra-export pxdump; do
   [ "$(command -v "$program")" = "/usr/bin/$program" ] || fail "$program is not /usr/bin/$program"
 done
-for pdf in vt_UserGuide.pdf vt_txtRef.pdf; do
-  pages=$(pdfinfo "/usr/share/tovantra/$pdf" 2>/dev/null | sed -n 's/^Pages: *//p')
-  [ "${pages:-0}" -gt 0 ] || fail "/usr/share/tovantra/$pdf is no PDF with pages"
-done
+help_fault=$(scripts/check-help-pdfs.sh /usr/share/tovantra) || fail "$help_fault"
 desktop=/usr/share/applications/tovantra.desktop
 grep -qx 'Exec=toVANTRA' "$desktop" || fail "$desktop does not start toVANTRA"
 icon=$(sed -n 's/^Icon=//p' "$desktop")

@@ -28,14 +28,7 @@ for f in "$folder/tovantra-export.exe" "$setup" "$zip_file"; do
   [ -e "$f" ] || fail "$f missing: run scripts/package-windows.sh $build first"
 done
 
-# The help documents carry their text in fonts: printed under Wine, Qt had drawn every word as a
-# black box, and the package looked complete.
-for pdf in vt_UserGuide.pdf vt_txtRef.pdf; do
-  [ -f "$folder/$pdf" ] || fail "no $pdf in the package"
-  [ "$(pdffonts "$folder/$pdf" 2>/dev/null | wc -l)" -gt 2 ] ||
-    fail "$pdf has no fonts: its words are drawn as boxes"
-  [[ $(pdftotext "$folder/$pdf" - 2>/dev/null) == *toVANTRA* ]] || fail "$pdf has no readable text"
-done
+help_fault=$(scripts/check-help-pdfs.sh "$folder") || fail "$help_fault"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tovantra-package-check.XXXXXX")
 export WINEPREFIX=$work/prefix
